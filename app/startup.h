@@ -1,0 +1,53 @@
+#pragma once
+// The program's start: one instance per workstation, the data module and its
+// connection, the database version check, the splash, the shared datasets and the
+// main window; and the uniform text of an error that escapes all of that.
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QMainWindow;
+
+namespace kv::app {
+
+// Takes the single-instance lock named by Sema of setup.ini (default "Dolmar").
+// Runs before the application object exists. False when another copy runs.
+bool acquireSingleInstance();
+
+struct StartupHooks {
+    // Shows the update runner modally; the default creates TfTestDll.
+    std::function<void()> showUpdateRunner;
+    // Opens the shared datasets; the default is the data module's OpenDs.
+    std::function<void()> openDs;
+    // Called with the main window once it is shown; a test may close it.
+    std::function<void(QMainWindow *)> mainWindowShown;
+    // Run the message loop (false: return once the main window is shown).
+    bool runLoop = true;
+};
+
+struct StartupTrace {
+    bool updateDemanded = false;
+    bool splashShown = false;
+    qint64 splashMs = 0; // how long the splash stood before the datasets were opened
+    bool openDsFailed = false;
+    bool mainWindowCreated = false;
+};
+
+// Steps 2 to 13 of the start, after the single-instance check; needs a QApplication.
+// Returns the exit code. Errors that escape are rethrown as StartupError.
+int runStartup(const StartupHooks &hooks = {}, StartupTrace *trace = nullptr);
+
+// "Ошибка " + class + CR LF + " код ошибки - " + message
+class StartupError : public std::exception {
+public:
+    explicit StartupError(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+    const QString &text() const { return m_text; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
+};
+QString startupErrorText(const QString &className, const QString &message);
+
+} // namespace kv::app

@@ -1,0 +1,129 @@
+#pragma once
+// The data module: the one connection of the program, its two transactions, the
+// login values every window reads, the program parameters and the database error
+// handler. The shared datasets hang on it.
+#include "fb/fb_connection.h"
+#include "fb/fb_statement.h"
+#include "workstation.h"
+
+#include <QMap>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace kv::data {
+
+// A database error after the data module's handler: the text is the three-line
+// form the windows show; the codes are the server's.
+class DbError : public fb::Error {
+public:
+    using fb::Error::Error;
+};
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *RequiredVersion = "3.4.5";
+
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override;
+
+    // The one instance, while it lives.
+    static TDM *instance();
+
+    // Login and workstation values.
+    QString DataPath, LocalDataPath, RunPath, DataBasePath;
+    QString Active_User, Role_User;
+    int RecordLimit = 500;
+    int Id_Ispoln_User = 0;
+    int vNrec_Spisok_All_Post = 0;
+
+    fb::Attachment dbDolmar;
+    fb::Transaction transactionDolmar{dbDolmar, fb::Transaction::Kind::Read};
+    fb::Transaction tr_update_Arm{dbDolmar, fb::Transaction::Kind::Update};
+
+    const WorkstationSettings &settings() const { return m_settings; }
+    // The connection's database name (server:path, or a plain path for the embedded engine).
+    QString databaseName() const { return m_params.database; }
+    void setDatabaseName(const QString &name) { m_params.database = name; }
+    fb::ConnectParams &connectParams() { return m_params; }
+
+    // Before-connect handling. The default sets Active_User and Role_User to "SYSDBA"
+    // and takes the start-up credentials; the login dialog replaces it.
+    using BeforeConnect = std::function<void(TDM &)>;
+    void setBeforeConnect(BeforeConnect handler);
+    void resetBeforeConnect();
+
+    // Connects unless connected; database errors come back through the handler.
+    void connectDb();
+    bool connected() const { return dbDolmar.isAttached(); }
+    // Closes the datasets and the connection.
+    void disconnectDb();
+
+    // The program parameter of that name; an absent row or null reads as "".
+    QString qFind_Params(const QString &name);
+    // Whether a database of this version must be updated before the program works on it:
+    // plain code-unit comparison with the required version, so "3.10" sorts below "3.4.5".
+    static bool needsUpdate(const QString &storedVersion);
+
+    // Opens the shared datasets (the parameter list at least). Errors go to the caller.
+    void OpenDs();
+    void Close_ds();
+    // The parameter list dParams, read by OpenDs: name → value.
+    const QMap<QString, QString> &dParams() const { return m_params_rows; }
+    bool dParamsOpen() const { return m_dParamsOpen; }
+
+    // The application-wide error handler: rolls back tr_update_Arm when it is active and
+    // returns the error with the three-line text. A lost connection is reported through
+    // connectionLost() and returned as it is.
+    DbError handleError(const fb::Error &e);
+    static QString errorText(const fb::Error &e);
+
+    // Runs f; a database error passes the handler and is thrown as DbError.
+    template <class F>
+    auto guarded(F &&f) -> decltype(f())
+    {
+        try {
+            return f();
+        } catch (const DbError &) {
+            throw;
+        } catch (const fb::Error &e) {
+            throw handleError(e);
+        }
+    }
+
+    // Reads on the read transaction (started if needed).
+    fb::Transaction &readTr();
+
+signals:
+    void connectionLost();
+
+private:
+    WorkstationSettings m_settings;
+    fb::ConnectParams m_params;
+    BeforeConnect m_beforeConnect;
+    QMap<QString, QString> m_params_rows;
+    bool m_dParamsOpen = false;
+    std::unique_ptr<fb::Statement> m_findParams;
+};
+
+// One change to the database: starts tr_update_Arm unless it runs already, commits
+// on commit(), and rolls back when it goes out of scope uncommitted.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(TDM &dm);
+    ~UnitOfWork();
+    UnitOfWork(const UnitOfWork &) = delete;
+    UnitOfWork &operator=(const UnitOfWork &) = delete;
+
+    fb::Transaction &tr() { return m_dm.tr_update_Arm; }
+    // Executes a statement in the unit; errors pass the data module's handler.
+    void exec(fb::Statement &st);
+    void commit();
+
+private:
+    TDM &m_dm;
+    bool m_done = false;
+};
+
+} // namespace kv::data

@@ -1,0 +1,81 @@
+#include "schema.h"
+#include "fb/fb_statement.h"
+#include "script/script_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace kv::data {
+
+QString schemaDir()
+{
+    const QByteArray env = qgetenv("KV_SCHEMA_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+#ifdef KV_SCHEMA_DIR
+    if (QFileInfo::exists(QStringLiteral(KV_SCHEMA_DIR)))
+        return QStringLiteral(KV_SCHEMA_DIR);
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/korvest/schema"));
+}
+
+QStringList creationScripts()
+{
+    QDir dir(QDir(schemaDir()).filePath(QStringLiteral("create")));
+    QStringList out;
+    for (const QString &f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        out.append(dir.filePath(f));
+    return out;
+}
+
+void runScriptFile(fb::Attachment &att, const QString &path, const ProgressLog &log)
+{
+    QString readError;
+    const QString text = ScriptEngine::readScriptFile(path, &readError);
+    if (!readError.isEmpty())
+        throw fb::Error::client(QStringLiteral("Не удалось прочитать %1: %2").arg(path, readError));
+    if (log)
+        log(QFileInfo(path).fileName());
+    ScriptEngine engine;
+    engine.useAttachment(&att);
+    QString failure;
+    ScriptEngine::Callbacks cb;
+    cb.error = [&](const QString &statement, const QString &error) {
+        failure = QStringLiteral("%1: %2\n%3").arg(QFileInfo(path).fileName(), error, statement.left(400));
+        return 1;
+    };
+    engine.setCallbacks(cb);
+    const auto r = engine.run(text);
+    if (r.failed)
+        throw fb::Error::client(failure);
+}
+
+void createDatabase(const fb::ConnectParams &p, const ProgressLog &log)
+{
+    const QStringList scripts = creationScripts();
+    if (scripts.isEmpty())
+        throw fb::Error::client(QStringLiteral("Не найдены сценарии создания БД в %1").arg(schemaDir()));
+    fb::Attachment att;
+    att.create(p);
+    for (const QString &s : scripts)
+        runScriptFile(att, s, log);
+    att.detach();
+}
+
+void fillDemoData(fb::Attachment &att, int documents, int seed, const ProgressLog &log)
+{
+    runScriptFile(att, QDir(schemaDir()).filePath(QStringLiteral("demo/demo_data.sql")), log);
+    fb::Transaction tr(att, fb::Transaction::Kind::Update);
+    tr.start();
+    fb::Statement fill(att, QStringLiteral("EXECUTE PROCEDURE DEMO_FILL(:N, :SEED)"));
+    fill.setParam(QStringLiteral("N"), documents);
+    fill.setParam(QStringLiteral("SEED"), seed);
+    fill.execute(tr);
+    tr.commit();
+    const QString drop = QDir(schemaDir()).filePath(QStringLiteral("demo/drop_demo.sql"));
+    if (QFileInfo::exists(drop))
+        runScriptFile(att, drop, log);
+}
+
+} // namespace kv::data

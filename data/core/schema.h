@@ -1,0 +1,27 @@
+#pragma once
+// Creating a database from the scripts in data/schema, and the demo data.
+#include "fb/fb_connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kv::data {
+
+// The folder of the schema scripts: $KV_SCHEMA_DIR, else the one the program was built with,
+// else share/korvest/schema beside the program.
+QString schemaDir();
+// create/*.sql in name order.
+QStringList creationScripts();
+
+using ProgressLog = std::function<void(const QString &)>;
+
+// Creates the database of p and runs the creation scripts on it. Throws fb::Error naming
+// the script, the line and the statement at the first failure.
+void createDatabase(const fb::ConnectParams &p, const ProgressLog &log = {});
+// Runs one script file on an open attachment; throws at the first failing statement.
+void runScriptFile(fb::Attachment &att, const QString &path, const ProgressLog &log = {});
+// Loads the demo generator and fills the database with `documents` documents.
+void fillDemoData(fb::Attachment &att, int documents, int seed = 1, const ProgressLog &log = {});
+
+} // namespace kv::data

@@ -1,0 +1,44 @@
+#pragma once
+// The workstation's settings: the installation's folder values and setup.ini of
+// the user's local data folder, with their defaults.
+#include <QString>
+
+namespace kv::data {
+
+struct WorkstationSettings {
+    QString dataPath;       // machine value DataPath
+    QString runPath;        // machine value RunPath
+    QString localDataPath;  // user value LocalDataPath
+    QString server = QStringLiteral("localhost");
+    QString dataBasePath = QStringLiteral("\\.");
+    int recordLimit = 500;
+    QString sema = QStringLiteral("Dolmar");
+
+    static WorkstationSettings load();
+    // setup.ini of the local data folder (it may not exist).
+    static QString setupIniPath(const QString &localDataPath);
+    QString setupIniPath() const { return setupIniPath(localDataPath); }
+    // An empty server opens the file through the embedded engine; otherwise server:path.
+    QString databaseName() const { return databaseName(server, dataBasePath); }
+    static QString databaseName(const QString &server, const QString &path);
+};
+
+// The administrator password of the start-up connection: never part of the program.
+// Taken from the environment (ISC_PASSWORD) or from the installation's credentials
+// file, which only its owner may read; a file that others can read is refused.
+struct StartupCredentials {
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString problem; // why no password could be taken, for the log
+
+    static StartupCredentials load();
+    // <first machine value folder>/credentials: a line "password=..." (or the password alone).
+    static QString credentialsFilePath();
+};
+
+// Gives the embedded engine a lock folder of this user's own (the default /tmp/firebird
+// may belong to another user), unless FIREBIRD_LOCK is already set. Call before the
+// first database call.
+void ensurePrivateLockFolder();
+
+} // namespace kv::data

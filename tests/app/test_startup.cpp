@@ -1,0 +1,150 @@
+// The start-up sequence: version check, splash, datasets, main window, single
+// instance and the text of an error that escapes the start.
+#include "core/dm.h"
+#include "fb/fb_statement.h"
+#include "main_window.h"
+#include "platform/scripted_messages.h"
+#include "platform/single_instance.h"
+#include "startup.h"
+#include "test_support.h"
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QtTest>
+
+using kv::platform::Messages;
+using kv::platform::ScriptedMessages;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+    kvtest::TestEnv m_env;
+
+    void setVersion(const QString &db, const QVariant &version)
+    {
+        kv::fb::Attachment att;
+        att.attach(kvtest::embedded(db));
+        kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Update);
+        if (version.isValid()) {
+            kv::fb::Statement s(att, "UPDATE PARAMS SET VALUE_PARAM = :V WHERE NAME = 'Ver_DB'");
+            s.setParam("V", version);
+            s.execute(tr);
+        } else {
+            kv::fb::Statement s(att, "DELETE FROM PARAMS WHERE NAME = 'Ver_DB'");
+            s.execute(tr);
+        }
+        tr.commit();
+    }
+
+    QProcessEnvironment programEnv() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KV_MESSAGES", "stderr");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
+
+private slots:
+    void versionCheck_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("update");
+        QTest::newRow("equal") << QVariant("3.4.5") << false;
+        QTest::newRow("3.4.6") << QVariant("3.4.6") << false;
+        QTest::newRow("3.5") << QVariant("3.5") << false;
+        QTest::newRow("3.4.4") << QVariant("3.4.4") << true;
+        QTest::newRow("3.10") << QVariant("3.10") << true;
+        QTest::newRow("empty") << QVariant("") << true;
+        QTest::newRow("missing row") << QVariant() << true;
+    }
+    void versionCheck()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, update);
+        const QString db = kvtest::freshDatabase(m_env.root());
+        setVersion(db, stored);
+        m_env.writeSetup("", db);
+
+        ScriptedMessages msgs;
+        if (update)
+            msgs.expect(Messages::Kind::Error, "Внимание! Требуется обновление БД до версии 3.4.5");
+        int runnerShown = 0;
+        QString caption;
+        kv::app::StartupHooks hooks;
+        hooks.runLoop = false;
+        hooks.showUpdateRunner = [&] {
+            ++runnerShown;
+            QVERIFY(!kv::data::TDM::instance()); // the data module is gone before the runner
+        };
+        hooks.mainWindowShown = [&](QMainWindow *w) { caption = w->windowTitle(); };
+        kv::app::StartupTrace trace;
+        QCOMPARE(kv::app::runStartup(hooks, &trace), 0);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QCOMPARE(trace.updateDemanded, update);
+        QCOMPARE(runnerShown, update ? 1 : 0);
+        QCOMPARE(trace.mainWindowCreated, !update);
+        if (update) {
+            const QString v = stored.toString();
+            QCOMPARE(msgs.shown().first().text, "Текущая версия БД - " + v + ". \n\rВнимание! Требуется обновление БД до версии 3.4.5");
+        } else {
+            QVERIFY(trace.splashMs >= 1000);
+            QCOMPARE(caption, QString("Корвест (Lite version)"));
+        }
+    }
+
+    void openDsFailureStillOpensMainWindow()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        m_env.writeSetup("", db);
+        ScriptedMessages msgs;
+        msgs.expect(Messages::Kind::Error, "Ошибка открытия таблицы БД! Обратитесь к администратору");
+        kv::app::StartupHooks hooks;
+        hooks.runLoop = false;
+        hooks.openDs = [] { throw kv::fb::Error::client("broken"); };
+        kv::app::StartupTrace trace;
+        QCOMPARE(kv::app::runStartup(hooks, &trace), 0);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(trace.openDsFailed);
+        QVERIFY(trace.mainWindowCreated);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void connectionErrorBecomesStartupError()
+    {
+        m_env.writeSetup("", m_env.path("no-such-folder/none.fdb"));
+        ScriptedMessages msgs;
+        try {
+            kv::app::runStartup();
+            QFAIL("expected a start-up error");
+        } catch (const kv::app::StartupError &e) {
+            QVERIFY2(e.text().startsWith("Ошибка EFBError\r\n код ошибки - SQL код ошибки - "), qPrintable(e.text()));
+            QVERIFY(e.text().contains("\r\nServer error code - "));
+        }
+        QVERIFY(msgs.shown().isEmpty());
+    }
+
+    void secondInstanceIsRefused()
+    {
+        // This process holds the name; a program started with the same Sema stops at once.
+        QVERIFY(kv::platform::SingleInstance::acquire("SemaOfTest"));
+        m_env.writeSetup("", m_env.path("absent.fdb"), "[Programm]\nSema=SemaOfTest\n");
+        QProcess p;
+        p.setProcessEnvironment(programEnv());
+        p.start(KV_PROGRAM, {});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .contains("Программа уже запущена! Возможно она свернута и находится на панели задач."));
+
+        // Another name runs: here it goes on to connect and fails on the absent database.
+        m_env.writeSetup("", m_env.path("absent.fdb"), "[Programm]\nSema=OtherSema\n");
+        p.start(KV_PROGRAM, {});
+        QVERIFY(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY(!err.contains("Программа уже запущена"));
+        QVERIFY2(err.contains("Ошибка EFBError"), qPrintable(err));
+        QCOMPARE(p.exitCode(), 1);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

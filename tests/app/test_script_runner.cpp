@@ -44,7 +44,8 @@ private slots:
         w.btnConnect->click();
         const QStringList lines = w.mScript->toPlainText().split('\n');
         const QStringList block{"SET SQL DIALECT 3;", "SET NAMES WIN1251;", "connect \"/data/base.fdb\" user 'SYSDBA';"};
-        QCOMPARE(lines, QStringList{"first;"} + block + block + QStringList{"second;", "third;"});
+        const QStringList expected = QStringList{"first;"} + block + block + QStringList{"second;", "third;"};
+        QCOMPARE(lines, expected);
         QVERIFY(!w.mScript->toPlainText().contains("password", Qt::CaseInsensitive));
     }
 

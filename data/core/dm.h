@@ -120,6 +120,8 @@ public:
     // Executes a statement in the unit; errors pass the data module's handler.
     void exec(fb::Statement &st);
     void commit();
+    // Leaves the work uncommitted in the running transaction for a later commit.
+    void keepOpen() { m_done = true; }
 
 private:
     TDM &m_dm;

@@ -317,7 +317,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     } else {
         // After the section's last non-blank line, so a blank separator stays a separator.
         qsizetype pos = range.end;
-        while (false && isBlank(doc.lines[pos - 1].text))
+        while (pos - 1 > range.header && isBlank(doc.lines[pos - 1].text))
             --pos;
         doc.lines.insert(pos, keyLine);
     }

@@ -37,7 +37,7 @@ QMessageBox::Icon iconOf(Messages::Kind kind)
 void WidgetMessages::message(Messages::Kind kind, const QString &caption, const QString &text)
 {
     QMessageBox box(iconOf(kind), caption, text, QMessageBox::NoButton, dialogParent());
-
+    box.setTextFormat(Qt::PlainText); // texts are shown exactly, '<' and all
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

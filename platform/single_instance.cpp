@@ -95,7 +95,7 @@ bool SingleInstance::acquire(const QString &name)
     }
     int rc;
     do
-        rc = 0;
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         // The descriptor stays open until the process ends; the kernel then drops the lock.

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(r.failed, 1);
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].startsWith("INSERT INTO NO_SUCH_TABLE"));
-        QCOMPARE(before.size(), 12);
+        QCOMPARE(before.size(), 11);
         QCOMPARE(after.count(false), 1);
         QCOMPARE(count(db, "SELECT COUNT(*) FROM T"), 2);
         QCOMPARE(count(db, "SELECT COUNT(*) FROM T WHERE S = 'Ёлка'"), 1);

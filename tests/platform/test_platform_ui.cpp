@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,17 +21,21 @@ using Answer = Messages::Answer;
 
 namespace {
 
-// Runs `act` on the next modal dialog once it is up; the dialog must be closed by `act`.
+// Runs `act` on the next modal dialog once it is up. If `act` leaves it open (a failed
+// check returns early) it is rejected, so a failure never hangs the test.
 void whenModal(std::function<void(QWidget *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
+        QPointer<QWidget> w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+        if (auto *dialog = qobject_cast<QDialog *>(w.data()); dialog && dialog->isVisible())
+            dialog->reject();
     });
     timer->start();
 }
@@ -65,6 +70,8 @@ private:
 
 void TestPlatformUi::initTestCase()
 {
+    // A desktop's own file dialog would not be a QFileDialog we can drive.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_use = std::make_unique<ScopedMessageBackend>(&m_widgets);
 }
 

@@ -19,6 +19,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     m_params.charset = QStringLiteral("UTF8");
     m_params.dialect = 3;
     resetBeforeConnect();
+    createCatalogue(*this);
 }
 
 TDM::~TDM()
@@ -97,28 +98,6 @@ QString TDM::qFind_Params(const QString &name)
 bool TDM::needsUpdate(const QString &storedVersion)
 {
     return QString::compare(QLatin1String(RequiredVersion), storedVersion, Qt::CaseSensitive) > 0;
-}
-
-void TDM::OpenDs()
-{
-    RecordLimit = m_settings.recordLimit;
-    guarded([&] {
-        fb::Transaction &tr = readTr();
-        fb::Statement q(dbDolmar, QStringLiteral("SELECT NAME, VALUE_PARAM FROM PARAMS ORDER BY NAME"));
-        q.execute(tr);
-        QMap<QString, QString> rows;
-        while (q.fetch())
-            rows.insert(q.value(0).toString(), q.value(1).toString());
-        tr.commitRetaining();
-        m_params_rows = std::move(rows);
-        m_dParamsOpen = true;
-    });
-}
-
-void TDM::Close_ds()
-{
-    m_params_rows.clear();
-    m_dParamsOpen = false;
 }
 
 QString TDM::errorText(const fb::Error &e)

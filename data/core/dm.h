@@ -2,6 +2,7 @@
 // The data module: the one connection of the program, its two transactions, the
 // login values every window reads, the program parameters and the database error
 // handler. The shared datasets hang on it.
+#include "dm_catalogue.h"
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
 #include "workstation.h"
@@ -20,7 +21,7 @@ public:
     using fb::Error::Error;
 };
 
-class TDM : public QObject {
+class TDM : public QObject, public TDMCatalogue {
     Q_OBJECT
 public:
     static constexpr const char *RequiredVersion = "3.4.5";
@@ -66,12 +67,10 @@ public:
     // plain code-unit comparison with the required version, so "3.10" sorts below "3.4.5".
     static bool needsUpdate(const QString &storedVersion);
 
-    // Opens the shared datasets (the parameter list at least). Errors go to the caller.
+    // Opens the shared datasets in their fixed order. Errors go to the caller.
     void OpenDs();
+    // Rolls back the update transaction and closes every dataset.
     void Close_ds();
-    // The parameter list dParams, read by OpenDs: name → value.
-    const QMap<QString, QString> &dParams() const { return m_params_rows; }
-    bool dParamsOpen() const { return m_dParamsOpen; }
 
     // The application-wide error handler: rolls back tr_update_Arm when it is active and
     // returns the error with the three-line text. A lost connection is reported through
@@ -102,8 +101,6 @@ private:
     WorkstationSettings m_settings;
     fb::ConnectParams m_params;
     BeforeConnect m_beforeConnect;
-    QMap<QString, QString> m_params_rows;
-    bool m_dParamsOpen = false;
     std::unique_ptr<fb::Statement> m_findParams;
 };
 

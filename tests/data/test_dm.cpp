@@ -85,8 +85,7 @@ private slots:
         QCOMPARE(dm.qFind_Params("Ver_DB"), QString("3.4.5"));
         QCOMPARE(dm.qFind_Params("No_Such_Param"), QString());
         dm.OpenDs();
-        QVERIFY(dm.dParamsOpen());
-        QCOMPARE(dm.dParams().value("Ver_DB"), QString("3.4.5"));
+        QVERIFY(dm.dParams->isActive());
 
         // A failing statement inside a unit of work: rolled back, three-line text, real codes.
         try {

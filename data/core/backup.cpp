@@ -1,0 +1,133 @@
+#include "backup.h"
+
+#include "dm.h"
+#include "fb/fb_services.h"
+#include "platform/messages.h"
+
+#include <QDir>
+
+namespace kv::data {
+
+using platform::Messages;
+
+namespace {
+
+// Makes RunPath the current directory however the operation ends (the file dialog
+// may have changed it).
+class RunPathGuard {
+public:
+    explicit RunPathGuard(QString path) : m_path(std::move(path)) {}
+    ~RunPathGuard()
+    {
+        if (!m_path.isEmpty())
+            QDir::setCurrent(m_path);
+    }
+    RunPathGuard(const RunPathGuard &) = delete;
+    RunPathGuard &operator=(const RunPathGuard &) = delete;
+
+private:
+    QString m_path;
+};
+
+// Asks for the login and attaches the service with it. False on cancel.
+bool attachService(fb::ServiceManager &svc, ServiceLoginProvider &provider)
+{
+    ServerLogin login;
+    if (!provider.ask(login))
+        return false;
+    svc.attach(login.serviceName(), login.userName, login.password);
+    login.password.fill(u'\0');
+    return true;
+}
+
+// Runs the service with its output in the progress window; false when the user
+// stopped it. The service is detached before the progress ends, also on error.
+template <class Run>
+bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, Run &&run)
+{
+    bool stopped = false;
+    const fb::ServiceManager::LineCallback onLine = [&](const QString &text) {
+        stopped = !progress.line(text);
+        return !stopped;
+    };
+    progress.begin();
+    try {
+        run(onLine);
+        svc.detach();
+    } catch (...) {
+        try {
+            svc.detach();
+        } catch (...) {
+            // The service's own error is the one to report.
+        }
+        progress.end();
+        throw;
+    }
+    progress.end();
+    return !stopped;
+}
+
+// Closes the datasets and the connection; a connection that fails to close is dropped,
+// so nothing is left half open.
+void disconnectCompletely(TDM &dm)
+{
+    try {
+        dm.disconnectDb();
+    } catch (const fb::Error &) {
+        dm.transactionDolmar.abandon();
+        dm.tr_update_Arm.abandon();
+        dm.dbDolmar.abandon();
+    }
+}
+
+} // namespace
+
+QStringList ServerLogin::protocols()
+{
+    return {QStringLiteral("Local"), QStringLiteral("NamedPipe"), QStringLiteral("SPX"), QStringLiteral("TCP")};
+}
+
+QString ServerLogin::serviceName() const
+{
+    if (protocol == QLatin1String("Local"))
+        return fb::ServiceManager::serviceName({});
+    return fb::ServiceManager::serviceName(server);
+}
+
+QString proposedBackupName(const QDate &day)
+{
+    return QStringLiteral("Dolmar") + day.toString(QStringLiteral("dMMyyyy"));
+}
+
+bool BackupDB(TDM &dm, ServiceUi ui)
+{
+    const RunPathGuard runPath(dm.RunPath);
+    const QString file = Messages::saveFileName({}, proposedBackupName(QDate::currentDate()),
+                                                QLatin1String(BackupFilter), QLatin1String(BackupSuffix));
+    if (file.isEmpty())
+        return false;
+    fb::ServiceManager svc;
+    if (!attachService(svc, ui.login))
+        return false;
+    return runWithProgress(svc, ui.progress, [&](const fb::ServiceManager::LineCallback &onLine) {
+        svc.backup(dm.DataBasePath, file, onLine);
+    });
+}
+
+bool RestoreDB(TDM &dm, ServiceUi ui)
+{
+    const RunPathGuard runPath(dm.RunPath);
+    const QString file = Messages::openFileName({}, {}, QLatin1String(BackupFilter), QLatin1String(BackupSuffix));
+    if (file.isEmpty())
+        return false;
+    fb::ServiceManager svc;
+    if (!attachService(svc, ui.login))
+        return false;
+    if (dm.connected())
+        disconnectCompletely(dm);
+    return runWithProgress(svc, ui.progress, [&](const fb::ServiceManager::LineCallback &onLine) {
+        svc.restore(file, dm.DataBasePath, RestorePageSize, true, onLine);
+    });
+}
+
+} // namespace kv::data

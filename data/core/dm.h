@@ -5,6 +5,7 @@
 #include "dm_catalogue.h"
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
+#include "report.h"
 #include "workstation.h"
 
 #include <QMap>
@@ -90,6 +91,11 @@ public:
             throw handleError(e);
         }
     }
+
+    // The report engine and its loading: the template named by a parameter, with the
+    // heading objects filled.
+    TReport frxReport1;
+    bool init_Report(const QString &templateParam);
 
     // Reads on the read transaction (started if needed).
     fb::Transaction &readTr();

@@ -29,14 +29,14 @@ private:
     QString m_path;
 };
 
-// Asks for the login and attaches the service with it. False on cancel.
+// Asks for the login and attaches the service with it. False on cancel. The login,
+// password included, lives only in this scope.
 bool attachService(fb::ServiceManager &svc, ServiceLoginProvider &provider)
 {
     ServerLogin login;
     if (!provider.ask(login))
         return false;
     svc.attach(login.serviceName(), login.userName, login.password);
-    login.password.fill(u'\0');
     return true;
 }
 

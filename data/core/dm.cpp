@@ -1,5 +1,11 @@
 #include "dm.h"
 
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 namespace kv::data {
 
 namespace {
@@ -20,6 +26,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     m_params.dialect = 3;
     resetBeforeConnect();
     createCatalogue(*this);
+    connect(this, &TDM::connectionLost, this, &TDM::lostConnectionFlow, Qt::QueuedConnection);
 }
 
 TDM::~TDM()
@@ -112,7 +119,8 @@ DbError TDM::handleError(const fb::Error &e)
     if (e.connectionLost()) {
         transactionDolmar.abandon();
         tr_update_Arm.abandon();
-        emit connectionLost();
+        if (!m_inLostFlow)
+            emit connectionLost();
         return DbError(e.sqlCode(), e.serverCode(), e.message(), true);
     }
     if (tr_update_Arm.isActive()) {
@@ -156,6 +164,74 @@ void UnitOfWork::commit()
             m_dm.tr_update_Arm.commit();
     });
     m_done = true;
+}
+
+} // namespace kv::data
+
+namespace kv::data {
+
+void TDM::showError(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const fb::Error *>(&e)) {
+        if (db->connectionLost())
+            return;
+        platform::Messages::error(db->message());
+        return;
+    }
+    platform::Messages::error(QString::fromUtf8(e.what()));
+}
+
+bool TDM::restoreConnection()
+{
+    for (int i = 0; i < restoreAttempts; ++i) {
+        if (i > 0) {
+            QThread::msleep(static_cast<unsigned long>(restoreIntervalMs));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        try {
+            dbDolmar.attach(m_params);
+            return true;
+        } catch (const fb::Error &) {
+            dbDolmar.abandon();
+        }
+    }
+    return false;
+}
+
+void TDM::lostConnectionFlow()
+{
+    if (m_inLostFlow)
+        return;
+    m_inLostFlow = true;
+    // The old statements belong to the dead attachment.
+    m_findParams.reset();
+    for (Dataset *ds : findChildren<Dataset *>(Qt::FindDirectChildrenOnly))
+        ds->unprepare();
+    transactionDolmar.abandon();
+    tr_update_Arm.abandon();
+    dbDolmar.abandon();
+    for (;;) {
+        if (platform::Messages::warningQuestion(QStringLiteral("Отсутствует соединение с БД! Повторить?")) ==
+            platform::Messages::Answer::No) {
+            m_inLostFlow = false;
+            emit terminateRequested();
+            if (QCoreApplication::instance())
+                QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+            return;
+        }
+        if (restoreConnection())
+            break;
+    }
+    platform::Messages::information(QStringLiteral("Соединение восстановлено."));
+    try {
+        Close_ds();
+        OpenDs();
+    } catch (const std::exception &e) {
+        m_inLostFlow = false;
+        showError(e);
+        return;
+    }
+    m_inLostFlow = false;
 }
 
 } // namespace kv::data

@@ -100,14 +100,30 @@ public:
     // Reads on the read transaction (started if needed).
     fb::Transaction &readTr();
 
+    // What a window does with an error raised by one of its commands: a lost
+    // connection has its own flow and is not shown; anything else gets the error box.
+    static void showError(const std::exception &e);
+
+    // The lost-connection flow: asks "Отсутствует соединение с БД! Повторить?"; Yes
+    // tries to restore the connection (restoreAttempts tries, restoreIntervalMs apart)
+    // and, once restored, says so and reopens the shared datasets; No ends the program.
+    // Runs once the command that met the broken link has unwound.
+    int restoreAttempts = 10;
+    int restoreIntervalMs = 1000;
+    bool restoreConnection();
+
 signals:
     void connectionLost();
+    // The user chose to end the program after the connection was lost.
+    void terminateRequested();
 
 private:
     WorkstationSettings m_settings;
     fb::ConnectParams m_params;
     BeforeConnect m_beforeConnect;
     std::unique_ptr<fb::Statement> m_findParams;
+    bool m_inLostFlow = false;
+    void lostConnectionFlow();
 };
 
 // One change to the database: starts tr_update_Arm unless it runs already, commits

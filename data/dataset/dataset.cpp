@@ -343,6 +343,13 @@ void Dataset::close()
     emit currentChanged(-1);
 }
 
+void Dataset::unprepare()
+{
+    m_cursorOpen = false;
+    close();
+    m_select.reset();
+}
+
 void Dataset::reopen()
 {
     close();

@@ -100,6 +100,8 @@ public:
     void open();
     void close();
     void reopen();
+    // Closes and forgets the prepared statement (its attachment is gone).
+    void unprepare();
     // Re-reads the rows and goes back to the same row (by key) where it still exists.
     void refresh(const QString &keyField = QStringLiteral("ID"));
     bool isActive() const { return m_state != State::Inactive; }

@@ -2,6 +2,7 @@
 // server grants them, several connections, and a connection that is lost.
 #include "core/dm.h"
 #include "fb/fb_statement.h"
+#include "platform/scripted_messages.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -27,11 +28,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_server.start(), qPrintable(m_server.lastError()));
-        m_db = m_env.path("server.fdb");
+        // A database of the program's own schema, opened through the server.
+        m_db = kvtest::freshDatabase(m_env.root());
         Attachment att;
-        att.create(m_server.params(m_db));
+        att.attach(m_server.params(m_db));
         exec(att, "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(30))");
-        exec(att, "CREATE ROLE \"ADMIN\"");
         exec(att, "CREATE USER CLERK PASSWORD 'clerkpw'");
         exec(att, "GRANT \"ADMIN\" TO CLERK");
         exec(att, "GRANT SELECT ON T TO \"ADMIN\"");
@@ -97,6 +98,52 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QVERIFY(!dm.dbDolmar.ping());
         dm.dbDolmar.abandon();
+    }
+
+    void lostConnectionFlow()
+    {
+        QVERIFY(m_server.restart());
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        kv::data::TDM dm;
+        dm.restoreAttempts = 3;
+        dm.restoreIntervalMs = 100;
+        dm.connectDb();
+        dm.OpenDs();
+        QSignalSpy terminate(&dm, &kv::data::TDM::terminateRequested);
+        auto breakLink = [&] {
+            m_server.stop();
+            try {
+                kv::fb::Statement s(dm.dbDolmar, "SELECT COUNT(*) FROM T");
+                dm.guarded([&] { s.execute(dm.readTr()); });
+            } catch (const kv::data::DbError &e) {
+                QVERIFY(e.connectionLost());
+            }
+        };
+        {
+            // Yes: the connection comes back, the user is told, the datasets are open again.
+            kv::platform::ScriptedMessages msgs;
+            msgs.expectQuestion(kv::platform::Messages::Answer::Yes, "Отсутствует соединение с БД! Повторить?",
+                                kv::platform::Messages::Kind::WarningQuestion)
+                .expect(kv::platform::Messages::Kind::Information, "Соединение восстановлено.");
+            breakLink();
+            QVERIFY(m_server.restart());
+            QTRY_VERIFY2(msgs.pending() == 0, qPrintable(msgs.report()));
+            QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+            QVERIFY(dm.dbDolmar.ping());
+            QVERIFY(dm.dParams->isActive());
+            QCOMPARE(dm.qFind_Params("X"), QString());
+        }
+        {
+            // No: the program is asked to end.
+            kv::platform::ScriptedMessages msgs;
+            msgs.expectQuestion(kv::platform::Messages::Answer::No, "Отсутствует соединение с БД! Повторить?",
+                                kv::platform::Messages::Kind::WarningQuestion);
+            breakLink();
+            QTRY_COMPARE(terminate.count(), 1);
+            QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        }
+        qunsetenv("ISC_PASSWORD");
+        QVERIFY(m_server.restart());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,9 +153,24 @@ bool PrivateServer::start()
         return false;
     }
 
+    return launch();
+}
+
+bool PrivateServer::restart()
+{
+    stop();
+    return launch();
+}
+
+bool PrivateServer::launch()
+{
+    const QString bin = "/usr/sbin/firebird";
+    const QString r = m_dir.path();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
+        // A test that crashes must not leave its server behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::setenv("FIREBIRD", r.toUtf8().constData(), 1);
         ::setenv("FIREBIRD_LOCK", (r + "/lock").toUtf8().constData(), 1);
         ::execl(bin.toUtf8().constData(), "firebird", static_cast<char *>(nullptr));

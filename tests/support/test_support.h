@@ -41,6 +41,8 @@ public:
     // False when the server binary is missing or it did not come up.
     bool start();
     void stop();
+    // Starts the stopped server again on the same port with the same users.
+    bool restart();
     bool running() const { return m_pid > 0; }
     int port() const { return m_port; }
     QString password() const { return m_password; }
@@ -57,6 +59,7 @@ private:
     long m_pid = 0;
     QString m_password;
     QString m_error;
+    bool launch();
 };
 
 } // namespace kvtest

@@ -1,0 +1,57 @@
+#pragma once
+#include <QDialog>
+#include <QPrinter>
+#include <functional>
+
+class QPrintPreviewWidget;
+class QPushButton;
+class QTextDocument;
+
+namespace kv::data {
+class TReport;
+}
+
+// The preview of a rendered report, from which it is printed, saved as PDF or its template edited.
+class TReportWindow : public QDialog {
+    Q_OBJECT
+public:
+    // html: the rendered report; templateFile: where it came from (for "design").
+    TReportWindow(const QString &html, const QString &templateFile, QWidget *parent = nullptr);
+    ~TReportWindow() override;
+
+    // Renders the report and shows its preview (a window that frees itself on closing);
+    // printing runs the report's after-print hook. Errors of the render pass to the caller.
+    static TReportWindow *showReport(kv::data::TReport &report, QWidget *parent = nullptr);
+
+    // Runs after the report has gone to a printer (not after saving a PDF).
+    void setAfterPrint(std::function<void(const QString &templateFile)> hook) { m_afterPrint = std::move(hook); }
+
+    QString templateFile() const { return m_templateFile; }
+    QTextDocument *document() const { return m_doc; }
+    QPrinter &printer() { return m_printer; }
+
+    // Prints the report on that printer and runs the after-print hook.
+    void printTo(QPrinter &printer);
+    // Writes the report as a PDF file; false when the file could not be written.
+    bool savePdf(const QString &path);
+
+    QPrintPreviewWidget *Preview;
+    QPushButton *btnPrint;
+    QPushButton *btnPdf;
+    QPushButton *btnDesign;
+    QPushButton *btnClose;
+
+public slots:
+    void btnPrintClick();
+    void btnPdfClick();
+    void btnDesignClick();
+
+private:
+    void setUpPage(QPrinter &printer) const;
+
+    QTextDocument *m_doc;
+    QString m_templateFile;
+    QPrinter m_printer{QPrinter::HighResolution};
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    std::function<void(const QString &)> m_afterPrint;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include "core/backup.h"
+#include "wait_cursor.h"
+
+#include <QDialog>
+#include <optional>
+
+class QStatusBar;
+class QTextEdit;
+
+// The progress window of the server backup and restore: the service's output line by line.
+class TfrmVerbose : public QDialog, public kv::data::ServiceProgress {
+    Q_OBJECT
+public:
+    explicit TfrmVerbose(QWidget *parent = nullptr);
+
+    QTextEdit *edOutput;
+    QStatusBar *StatusBar;
+
+    // Shows the window (input to other windows blocked) and the wait cursor.
+    void begin() override;
+    // Appends the line and lets the window repaint; false once the user closed the window.
+    bool line(const QString &text) override;
+    // Closes the window and restores the cursor.
+    void end() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    std::optional<WaitCursor> m_wait;
+    bool m_running = false;
+    bool m_stopAsked = false;
+};

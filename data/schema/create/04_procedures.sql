@@ -1,0 +1,1391 @@
+/*
+  Server procedures: exceptions, row procedures of the documents and books,
+  registration and numbering, approval, acquaintance, control, counters,
+  users, journals and notification counts.
+
+  Registration numbers come from the generators GEN_NDOC_VXOD and
+  GEN_NDOC_ISXOD. A generator holds the last number issued; GEN_ID is atomic
+  and outside transactions, so two workstations registering at the same
+  moment always get different numbers. A number taken by a registration that
+  is later rolled back is not reused (a gap, never a duplicate).
+
+  State changes that must happen once (approval, numbering an approved
+  outgoing document) test and change the row in one UPDATE and check
+  ROW_COUNT; a second workstation working on the same row either finds the
+  state already changed (named exception) or gets the server's update
+  conflict.
+*/
+
+/* ------------------------------------------------------------------ */
+/* Exceptions                                                          */
+/* ------------------------------------------------------------------ */
+
+CREATE EXCEPTION E_DOC_NOT_FOUND
+  'Документ не найден в базе данных. Обновите список и повторите действие.';
+CREATE EXCEPTION E_ROW_NOT_FOUND
+  'Запись не найдена в базе данных. Обновите список и повторите действие.';
+CREATE EXCEPTION E_UTVERGDEN_VALUE
+  'Недопустимое значение признака утверждения документа (допустимы 0, 1 и -1).';
+CREATE EXCEPTION E_UTVERGDEN_STATE
+  'Состояние утверждения исходящего документа не допускает этого действия: документ уже утвержден, отклонен, зарегистрирован или не отправлен на утверждение. Обновите данные.';
+CREATE EXCEPTION E_REG_ISXOD_STATE
+  'Регистрационный номер присваивается только утвержденному исходящему документу без номера. Документ не утвержден или номер ему уже присвоен. Обновите данные.';
+CREATE EXCEPTION E_KONTROL_NOT_FOUND
+  'Контроль документа с указанной датой не найден или уже снят.';
+CREATE EXCEPTION E_COUNTER_VALUE
+  'Недопустимое значение счетчика регистрационных номеров (нужно целое число не меньше 0).';
+CREATE EXCEPTION E_REF_IN_USE
+  'Запись справочника используется в других записях и не может быть удалена.';
+
+COMMIT;
+
+SET TERM ^ ;
+
+/* ------------------------------------------------------------------ */
+/* Helpers                                                             */
+/* ------------------------------------------------------------------ */
+
+/* Control state of a document: 0 no control date, 1 every control removed,
+   2 under control and no date passed, 3 a control date has passed. */
+CREATE PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER)
+RETURNS (PR_KONTROL SMALLINT)
+AS
+  DECLARE D_ISPOLN DATE;
+  DECLARE D_SN DATE;
+  DECLARE D_OPEN DATE;
+  DECLARE D_KMIN DATE;
+  DECLARE N_ALL INTEGER;
+BEGIN
+  PR_KONTROL = 0;
+  SELECT v.DAT_ISPOLN, v.DAT_SN_KONTR FROM VXOD v WHERE v.ID_REG = :P_ID_REG
+    INTO :D_ISPOLN, :D_SN;
+  IF (D_ISPOLN IS NOT NULL) THEN
+  BEGIN
+    PR_KONTROL = 1;
+    IF (D_SN IS NULL) THEN D_OPEN = D_ISPOLN;
+  END
+  SELECT COUNT(*), MIN(IIF(k.DAT_SN_KONTROL IS NULL, k.DAT_KONTROL, NULL))
+    FROM KONTROL k WHERE k.ID_REG = :P_ID_REG AND k.DAT_KONTROL IS NOT NULL
+    INTO :N_ALL, :D_KMIN;
+  IF (N_ALL > 0) THEN PR_KONTROL = 1;
+  IF (D_KMIN IS NOT NULL AND (D_OPEN IS NULL OR D_KMIN < D_OPEN)) THEN D_OPEN = D_KMIN;
+  IF (D_OPEN IS NOT NULL) THEN
+    PR_KONTROL = IIF(D_OPEN < CURRENT_DATE, 3, 2);
+END^
+
+/* Employee key from the text the notification counts receive; anything
+   that is not a number reads as 0 (no employee). */
+CREATE PROCEDURE GET_ISPOLN_FROM_TEXT (P_TEXT VARCHAR(63))
+RETURNS (P_ID INTEGER)
+AS
+BEGIN
+  P_ID = 0;
+  BEGIN
+    P_ID = CAST(TRIM(P_TEXT) AS INTEGER);
+    WHEN ANY DO P_ID = 0;
+  END
+  P_ID = COALESCE(P_ID, 0);
+END^
+
+/* ------------------------------------------------------------------ */
+/* Registration of documents                                           */
+/* ------------------------------------------------------------------ */
+
+/* Registers an incoming document: REGISTR row, VXOD row, next incoming
+   number. */
+CREATE PROCEDURE ADDVXOD (
+    DAT_DOC        DATE,
+    N_DELO         VARCHAR(50),
+    HARDOC         SMALLINT,
+    VID_DOC        INTEGER,
+    VID_POST       INTEGER,
+    ISPOLN         INTEGER,
+    SODERG         VARCHAR(512),
+    ADRESAT        VARCHAR(256),
+    KOL_LST        INTEGER,
+    KOL_LST_PRIL   INTEGER,
+    PRIM           VARCHAR(2048),
+    P_PRN          SMALLINT,
+    OTMET          SMALLINT,
+    N_ISX          VARCHAR(50),
+    DAT_ISX        DATE,
+    DAT_POL        DATE,
+    DAT_ISPOLN     DATE,
+    PRIZN_ISP      SMALLINT,
+    DAT_SN_KONTR   DATE,
+    N_NMK          VARCHAR(50),
+    XOD_ISPOLN     VARCHAR(50),
+    SVAZ_DOC       INTEGER,
+    RESOLUCY       VARCHAR(1024),
+    DAT_RESOLUCY   DATE,
+    PARENT_ID_REG  INTEGER)
+RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
+AS
+BEGIN
+  P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
+  P_NDOC = GEN_ID(GEN_NDOC_VXOD, 1);
+  INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
+                       ADRESAT, KOL_LST, KOL_LST_PRIL, PRIM, P_PRN, OTMET, N_DELO)
+  VALUES (:P_ID_REG, :P_NDOC, COALESCE(:DAT_DOC, CURRENT_DATE), 0, :VID_DOC, :VID_POST,
+          :ISPOLN, :SODERG, :ADRESAT, :KOL_LST, :KOL_LST_PRIL, :PRIM, :P_PRN, :OTMET, :N_DELO);
+  INSERT INTO VXOD (ID, ID_REG, N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, PRIZN_ISP, DAT_SN_KONTR,
+                    N_NMK, XOD_ISPOLN, SVAZ_DOC, RESOLUCY, DAT_RESOLUCY, PARENT_ID_REG)
+  VALUES (GEN_ID(GEN_VXOD_ID, 1), :P_ID_REG, :N_ISX, :DAT_ISX, :DAT_POL, :DAT_ISPOLN,
+          :PRIZN_ISP, :DAT_SN_KONTR, :N_NMK, :XOD_ISPOLN, :SVAZ_DOC, :RESOLUCY,
+          :DAT_RESOLUCY, :PARENT_ID_REG);
+END^
+
+/* Registers an outgoing document with the next outgoing number. A document
+   registered this way needs no approval and is stored as approved. */
+CREATE PROCEDURE ADDISXOD (
+    DAT_DOC           DATE,
+    N_DELO            VARCHAR(50),
+    HARDOC            SMALLINT,
+    VID_DOC           INTEGER,
+    VID_POST          INTEGER,
+    ISPOLN            INTEGER,
+    SODERG            VARCHAR(512),
+    ADRESAT           VARCHAR(256),
+    KOL_LST           INTEGER,
+    KOL_LST_PRIL      INTEGER,
+    PRIM              VARCHAR(2048),
+    P_PRN             SMALLINT,
+    OTMET             SMALLINT,
+    REG_NOM_BLANK     VARCHAR(20),
+    NDOC_DOP          VARCHAR(20),
+    NID_VXOD          INTEGER,
+    CENA_KONV         NUMERIC(18,2),
+    CENA_MRK          NUMERIC(18,2),
+    CENA_KART_UVED    NUMERIC(18,2),
+    AUTOR             INTEGER,
+    ID_PODRAZDELEN    INTEGER,
+    VID_KONTROL_VXOD  SMALLINT,
+    ID_SN_KONTROL     INTEGER)
+RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
+AS
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL AND AUTOR IS NOT NULL) THEN
+    SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
+  P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
+  P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 1);
+  INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
+                       ADRESAT, KOL_LST, KOL_LST_PRIL, PRIM, P_PRN, OTMET, N_DELO)
+  VALUES (:P_ID_REG, :P_NDOC, COALESCE(:DAT_DOC, CURRENT_DATE), 1, :VID_DOC, :VID_POST,
+          :ISPOLN, :SODERG, :ADRESAT, :KOL_LST, :KOL_LST_PRIL, :PRIM, :P_PRN, :OTMET, :N_DELO);
+  INSERT INTO ISXOD (ID, ID_REG, NDOC_DOP, REG_NOM_BLANK, CENA_KONV, CENA_MRK, CENA_KART_UVED,
+                     ID_VXOD, ID_ISPOLN, ID_PODRAZDELEN, DAT_UTVERGDEN, PR_UTVERGDEN,
+                     VID_KONTROL_VXOD, ID_SN_KONTROL)
+  VALUES (GEN_ID(GEN_ISXOD_ID, 1), :P_ID_REG, :NDOC_DOP, :REG_NOM_BLANK, :CENA_KONV, :CENA_MRK,
+          :CENA_KART_UVED, :NID_VXOD, :AUTOR, :PODR, NULL, 1,
+          :VID_KONTROL_VXOD, :ID_SN_KONTROL);
+END^
+
+/* Stores an outgoing document prepared by its author, without a number and
+   not yet sent for approval (PR_UTVERGDEN null). */
+CREATE PROCEDURE ADD_ISXOD_FOR_UTVERGDEN (
+    DAT_DOC           DATE,
+    HARDOC            SMALLINT,
+    VID_DOC           INTEGER,
+    VID_POST          INTEGER,
+    AUTOR             INTEGER,
+    NDOC_DOP          VARCHAR(20),
+    ID_VXOD           INTEGER,
+    VID_KONTROL_VXOD  SMALLINT,
+    ID_SN_KONTROL     INTEGER)
+RETURNS (P_ID_REG INTEGER)
+AS
+  DECLARE PODR INTEGER;
+BEGIN
+  IF (AUTOR IS NOT NULL) THEN
+    SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
+  P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
+  INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST)
+  VALUES (:P_ID_REG, NULL, COALESCE(:DAT_DOC, CURRENT_DATE), 1, :VID_DOC, :VID_POST);
+  INSERT INTO ISXOD (ID, ID_REG, NDOC_DOP, ID_VXOD, ID_ISPOLN, ID_PODRAZDELEN, PR_UTVERGDEN,
+                     VID_KONTROL_VXOD, ID_SN_KONTROL)
+  VALUES (GEN_ID(GEN_ISXOD_ID, 1), :P_ID_REG, :NDOC_DOP, :ID_VXOD, :AUTOR, :PODR, NULL,
+          :VID_KONTROL_VXOD, :ID_SN_KONTROL);
+END^
+
+CREATE PROCEDURE EDIT_VXOD (
+    ID_REG         INTEGER,
+    DAT_DOC        DATE,
+    N_DELO         VARCHAR(50),
+    VID_DOC        INTEGER,
+    VID_POST       INTEGER,
+    ISPOLN         INTEGER,
+    SODERG         VARCHAR(512),
+    ADRESAT        VARCHAR(256),
+    KOL_LST        INTEGER,
+    KOL_LST_PRIL   INTEGER,
+    PRIM           VARCHAR(2048),
+    N_ISX          VARCHAR(50),
+    DAT_ISX        DATE,
+    DAT_POL        DATE,
+    DAT_ISPOLN     DATE,
+    RESOLUCY       VARCHAR(1024),
+    DAT_RESOLUCY   DATE,
+    PARENT_ID_REG  INTEGER)
+AS
+BEGIN
+  UPDATE REGISTR SET
+    DAT_DOC = COALESCE(:DAT_DOC, DAT_DOC),
+    N_DELO = :N_DELO,
+    VID_DOC = :VID_DOC,
+    VID_POST = :VID_POST,
+    ISPOLN = :ISPOLN,
+    SODERG = :SODERG,
+    ADRESAT = :ADRESAT,
+    KOL_LST = :KOL_LST,
+    KOL_LST_PRIL = :KOL_LST_PRIL,
+    PRIM = :PRIM
+  WHERE ID = :ID_REG AND HARDOC = 0;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+
+  UPDATE VXOD SET
+    N_ISX = :N_ISX,
+    DAT_ISX = :DAT_ISX,
+    DAT_POL = :DAT_POL,
+    DAT_ISPOLN = :DAT_ISPOLN,
+    RESOLUCY = :RESOLUCY,
+    DAT_RESOLUCY = :DAT_RESOLUCY,
+    PARENT_ID_REG = IIF(:PARENT_ID_REG = :ID_REG, NULL, :PARENT_ID_REG)
+  WHERE ID_REG = :ID_REG;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO VXOD (ID, ID_REG, N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, RESOLUCY,
+                      DAT_RESOLUCY, PARENT_ID_REG)
+    VALUES (GEN_ID(GEN_VXOD_ID, 1), :ID_REG, :N_ISX, :DAT_ISX, :DAT_POL, :DAT_ISPOLN,
+            :RESOLUCY, :DAT_RESOLUCY, IIF(:PARENT_ID_REG = :ID_REG, NULL, :PARENT_ID_REG));
+END^
+
+CREATE PROCEDURE EDIT_ISXOD (
+    ID_REG            INTEGER,
+    DAT_DOC           DATE,
+    N_DELO            VARCHAR(50),
+    VID_DOC           INTEGER,
+    VID_POST          INTEGER,
+    ISPOLN            INTEGER,
+    SODERG            VARCHAR(512),
+    ADRESAT           VARCHAR(256),
+    KOL_LST           INTEGER,
+    KOL_LST_PRIL      INTEGER,
+    PRIM              VARCHAR(2048),
+    REG_NOM_BLANK     VARCHAR(20),
+    NDOC_DOP          VARCHAR(20),
+    NID_VXOD          INTEGER,
+    CENA_KONV         NUMERIC(18,2),
+    CENA_MRK          NUMERIC(18,2),
+    CENA_KART_UVED    NUMERIC(18,2),
+    AUTOR             INTEGER,
+    ID_PODRAZDELEN    INTEGER,
+    VID_KONTROL_VXOD  SMALLINT,
+    ID_SN_KONTROL     INTEGER)
+AS
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL AND AUTOR IS NOT NULL) THEN
+    SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
+
+  UPDATE REGISTR SET
+    DAT_DOC = COALESCE(:DAT_DOC, DAT_DOC),
+    N_DELO = :N_DELO,
+    VID_DOC = :VID_DOC,
+    VID_POST = :VID_POST,
+    ISPOLN = :ISPOLN,
+    SODERG = :SODERG,
+    ADRESAT = :ADRESAT,
+    KOL_LST = :KOL_LST,
+    KOL_LST_PRIL = :KOL_LST_PRIL,
+    PRIM = :PRIM
+  WHERE ID = :ID_REG AND HARDOC = 1;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+
+  UPDATE ISXOD SET
+    REG_NOM_BLANK = :REG_NOM_BLANK,
+    NDOC_DOP = :NDOC_DOP,
+    ID_VXOD = :NID_VXOD,
+    CENA_KONV = :CENA_KONV,
+    CENA_MRK = :CENA_MRK,
+    CENA_KART_UVED = :CENA_KART_UVED,
+    ID_ISPOLN = :AUTOR,
+    ID_PODRAZDELEN = :PODR,
+    VID_KONTROL_VXOD = :VID_KONTROL_VXOD,
+    ID_SN_KONTROL = :ID_SN_KONTROL
+  WHERE ID_REG = :ID_REG;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO ISXOD (ID, ID_REG, REG_NOM_BLANK, NDOC_DOP, ID_VXOD, CENA_KONV, CENA_MRK,
+                       CENA_KART_UVED, ID_ISPOLN, ID_PODRAZDELEN, VID_KONTROL_VXOD, ID_SN_KONTROL)
+    VALUES (GEN_ID(GEN_ISXOD_ID, 1), :ID_REG, :REG_NOM_BLANK, :NDOC_DOP, :NID_VXOD, :CENA_KONV,
+            :CENA_MRK, :CENA_KART_UVED, :AUTOR, :PODR, :VID_KONTROL_VXOD, :ID_SN_KONTROL);
+END^
+
+/* Marks the document as printed in a register. */
+CREATE PROCEDURE EDIT_REG_P_PRN (P_ID INTEGER)
+AS
+BEGIN
+  UPDATE REGISTR SET P_PRN = 1 WHERE ID = :P_ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Approval and numbering of outgoing documents                        */
+/* ------------------------------------------------------------------ */
+
+/* P_PR_UTV = 0 sends an unnumbered document for approval (from "not sent"
+   or "rejected"; sending it again is harmless). P_PR_UTV = 1 or -1 approves
+   or rejects, and only a document in the state "sent for approval". */
+CREATE PROCEDURE SET_UTVERGDEN_ISXOD (P_ID_REG INTEGER, P_PR_UTV SMALLINT)
+AS
+BEGIN
+  IF (P_PR_UTV = 0) THEN
+  BEGIN
+    UPDATE ISXOD x SET x.PR_UTVERGDEN = 0, x.DAT_UTVERGDEN = NULL
+    WHERE x.ID_REG = :P_ID_REG
+      AND (x.PR_UTVERGDEN IS NULL OR x.PR_UTVERGDEN IN (0, -1))
+      AND EXISTS (SELECT 1 FROM REGISTR r WHERE r.ID = x.ID_REG AND r.NDOC IS NULL);
+    IF (ROW_COUNT = 0) THEN EXCEPTION E_UTVERGDEN_STATE;
+  END
+  ELSE IF (P_PR_UTV = 1 OR P_PR_UTV = -1) THEN
+  BEGIN
+    UPDATE ISXOD x SET x.PR_UTVERGDEN = :P_PR_UTV, x.DAT_UTVERGDEN = CURRENT_DATE
+    WHERE x.ID_REG = :P_ID_REG AND x.PR_UTVERGDEN = 0;
+    IF (ROW_COUNT = 0) THEN EXCEPTION E_UTVERGDEN_STATE;
+  END
+  ELSE
+    EXCEPTION E_UTVERGDEN_VALUE;
+END^
+
+/* What the card may offer employee P_ID_ISPOLN for the document:
+   1 - it may be sent for approval (stored, not sent; offered to its author),
+   0 - it awaits approval, -1 - it was rejected,
+   null - nothing (approved, numbered, not an outgoing document, or the
+   employee is not its author). */
+CREATE PROCEDURE GET_UTVERGDEN_ISXOD (P_ID_REG INTEGER, P_ID_ISPOLN INTEGER)
+RETURNS (PR_UTVERGDEN SMALLINT)
+AS
+  DECLARE ST SMALLINT;
+  DECLARE AUTOR INTEGER;
+  DECLARE NDOC INTEGER;
+  DECLARE FOUND SMALLINT = 0;
+BEGIN
+  PR_UTVERGDEN = NULL;
+  SELECT x.PR_UTVERGDEN, x.ID_ISPOLN, r.NDOC, 1
+    FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
+    WHERE x.ID_REG = :P_ID_REG
+    INTO :ST, :AUTOR, :NDOC, :FOUND;
+  IF (FOUND = 0 OR NDOC IS NOT NULL) THEN EXIT;
+  IF (ST IS NULL) THEN
+  BEGIN
+    IF (AUTOR IS NULL OR COALESCE(P_ID_ISPOLN, 0) = 0 OR AUTOR = P_ID_ISPOLN) THEN
+      PR_UTVERGDEN = 1;
+  END
+  ELSE IF (ST = 0 OR ST = -1) THEN
+    PR_UTVERGDEN = ST;
+END^
+
+/* Gives an approved, unnumbered outgoing document the next outgoing number.
+   The test and the change are one UPDATE: a stale card or a second
+   workstation cannot number the document twice. */
+CREATE PROCEDURE REG_ISXOD_DOC (P_ID_REG INTEGER, P_PR_UTV SMALLINT)
+RETURNS (P_NDOC INTEGER)
+AS
+BEGIN
+  IF (COALESCE(P_PR_UTV, 1) <> 1) THEN EXCEPTION E_UTVERGDEN_VALUE;
+  /* Lock the row while it is still unnumbered and approved. */
+  UPDATE REGISTR r SET r.NDOC = NULL
+  WHERE r.ID = :P_ID_REG AND r.HARDOC = 1 AND r.NDOC IS NULL
+    AND EXISTS (SELECT 1 FROM ISXOD x WHERE x.ID_REG = r.ID AND x.PR_UTVERGDEN = 1);
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_REG_ISXOD_STATE;
+  P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 1);
+  UPDATE REGISTR SET NDOC = :P_NDOC WHERE ID = :P_ID_REG;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Acquaintance                                                        */
+/* ------------------------------------------------------------------ */
+
+/* Acquaintance of employee P_ID_ISPOLN with the document:
+   0 - he still has to confirm (an executor or acquaintance row without a
+       date, or he is the resolution author of an incoming document, has
+       not confirmed and no resolution is recorded yet),
+   1 - he has confirmed, 2 - he is the resolution author and the resolution
+   is recorded, null - the document does not concern him. */
+CREATE PROCEDURE GET_ACQUAINT_DOC (P_ID_REG INTEGER, P_ID_ISPOLN INTEGER)
+RETURNS (ACQUAINT SMALLINT)
+AS
+  DECLARE AUTHOR INTEGER;
+  DECLARE HARDOC SMALLINT;
+  DECLARE V_ACQ DATE;
+  DECLARE V_RESOL VARCHAR(1024);
+BEGIN
+  ACQUAINT = NULL;
+  IF (P_ID_REG IS NULL OR P_ID_ISPOLN IS NULL) THEN EXIT;
+  IF (EXISTS (SELECT 1 FROM ISPOLN_DOC d
+               WHERE d.ID_REG = :P_ID_REG AND d.ISPOLN = :P_ID_ISPOLN AND d.DAT_ACQUAINT IS NULL)
+      OR EXISTS (SELECT 1 FROM ACQUAINT_DOC a
+               WHERE a.ID_REG = :P_ID_REG AND a.ISPOLN = :P_ID_ISPOLN AND a.DAT_ACQUAINT IS NULL)) THEN
+  BEGIN
+    ACQUAINT = 0;
+    EXIT;
+  END
+  SELECT r.ISPOLN, r.HARDOC, v.DAT_ACQUAINT, v.RESOLUCY
+    FROM REGISTR r LEFT JOIN VXOD v ON v.ID_REG = r.ID
+    WHERE r.ID = :P_ID_REG
+    INTO :AUTHOR, :HARDOC, :V_ACQ, :V_RESOL;
+  IF (AUTHOR = P_ID_ISPOLN AND HARDOC = 0) THEN
+  BEGIN
+    IF (COALESCE(TRIM(V_RESOL), '') <> '') THEN ACQUAINT = 2;
+    ELSE IF (V_ACQ IS NULL) THEN ACQUAINT = 0;
+    ELSE ACQUAINT = 1;
+    EXIT;
+  END
+  IF (EXISTS (SELECT 1 FROM ISPOLN_DOC d WHERE d.ID_REG = :P_ID_REG AND d.ISPOLN = :P_ID_ISPOLN)
+      OR EXISTS (SELECT 1 FROM ACQUAINT_DOC a WHERE a.ID_REG = :P_ID_REG AND a.ISPOLN = :P_ID_ISPOLN)) THEN
+    ACQUAINT = 1;
+END^
+
+/* Records today as the date on which the employee acquainted himself with
+   the document (his executor and acquaintance rows, and the document's own
+   date when he is its resolution author). */
+CREATE PROCEDURE SET_ACQUAINT_DOC (P_ID_REG INTEGER, P_ID_ISPOLN INTEGER)
+AS
+BEGIN
+  UPDATE ISPOLN_DOC SET DAT_ACQUAINT = CURRENT_DATE
+  WHERE ID_REG = :P_ID_REG AND ISPOLN = :P_ID_ISPOLN AND DAT_ACQUAINT IS NULL;
+  UPDATE ACQUAINT_DOC SET DAT_ACQUAINT = CURRENT_DATE
+  WHERE ID_REG = :P_ID_REG AND ISPOLN = :P_ID_ISPOLN AND DAT_ACQUAINT IS NULL;
+  UPDATE VXOD v SET v.DAT_ACQUAINT = CURRENT_DATE
+  WHERE v.ID_REG = :P_ID_REG AND v.DAT_ACQUAINT IS NULL
+    AND EXISTS (SELECT 1 FROM REGISTR r WHERE r.ID = v.ID_REG AND r.ISPOLN = :P_ID_ISPOLN);
+END^
+
+/* ------------------------------------------------------------------ */
+/* Control dates                                                       */
+/* ------------------------------------------------------------------ */
+
+/* Removes incoming document ID from its main control. */
+CREATE PROCEDURE SN_KONTROL (
+    ID            INTEGER,
+    XOD_ISPOLN    VARCHAR(50),
+    SVAZ_DOC      INTEGER,
+    DAT_SN_KONTR  DATE,
+    N_NMK         VARCHAR(50))
+AS
+BEGIN
+  UPDATE VXOD SET
+    DAT_SN_KONTR = COALESCE(:DAT_SN_KONTR, CURRENT_DATE),
+    PRIZN_ISP = 1,
+    XOD_ISPOLN = COALESCE(:XOD_ISPOLN, XOD_ISPOLN),
+    SVAZ_DOC = COALESCE(:SVAZ_DOC, SVAZ_DOC),
+    N_NMK = COALESCE(:N_NMK, N_NMK)
+  WHERE ID_REG = :ID;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+END^
+
+/* Removes incoming document ID from its open additional control of date
+   DAT_ISPOLN (the earliest such row when there are several). */
+CREATE PROCEDURE SN_DOP_KONTROL (
+    ID              INTEGER,
+    DAT_ISPOLN      DATE,
+    XOD_ISPOLN      VARCHAR(50),
+    SVAZ_DOC        INTEGER,
+    DAT_SN_KONTROL  DATE,
+    N_NMK           VARCHAR(50))
+AS
+  DECLARE K_ID INTEGER;
+BEGIN
+  SELECT MIN(k.ID) FROM KONTROL k
+    WHERE k.ID_REG = :ID AND k.DAT_KONTROL = :DAT_ISPOLN AND k.DAT_SN_KONTROL IS NULL
+    INTO :K_ID;
+  IF (K_ID IS NULL) THEN EXCEPTION E_KONTROL_NOT_FOUND;
+  UPDATE KONTROL SET
+    DAT_SN_KONTROL = COALESCE(:DAT_SN_KONTROL, CURRENT_DATE),
+    XOD_ISPOLN = COALESCE(:XOD_ISPOLN, XOD_ISPOLN),
+    SVAZ_DOC = COALESCE(:SVAZ_DOC, SVAZ_DOC),
+    N_NMK = COALESCE(:N_NMK, N_NMK)
+  WHERE ID = :K_ID AND DAT_SN_KONTROL IS NULL;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_KONTROL_NOT_FOUND;
+END^
+
+/* Cancels the removal from main control: the document is under control
+   again; the course of execution text is kept. */
+CREATE PROCEDURE UN_SN_KONTROL (P_ID INTEGER)
+AS
+BEGIN
+  UPDATE VXOD SET DAT_SN_KONTR = NULL, PRIZN_ISP = 0, SVAZ_DOC = NULL, N_NMK = NULL
+  WHERE ID_REG = :P_ID;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+END^
+
+/* Cancels the removal from the additional control of date P_DAT_KONTROL. */
+CREATE PROCEDURE UN_SN_DOP_KONTROL (P_ID INTEGER, P_DAT_KONTROL DATE)
+AS
+BEGIN
+  UPDATE KONTROL SET DAT_SN_KONTROL = NULL, SVAZ_DOC = NULL, N_NMK = NULL
+  WHERE ID_REG = :P_ID AND DAT_KONTROL = :P_DAT_KONTROL AND DAT_SN_KONTROL IS NOT NULL;
+END^
+
+/* The incoming document's key when it has an open control (main or
+   additional), otherwise null. */
+CREATE PROCEDURE WHEN_SN_KONTR (P_ID_DOC INTEGER)
+RETURNS (P_ID_REG INTEGER)
+AS
+BEGIN
+  P_ID_REG = NULL;
+  IF (EXISTS (SELECT 1 FROM VXOD v
+               WHERE v.ID_REG = :P_ID_DOC AND v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL)
+      OR EXISTS (SELECT 1 FROM KONTROL k
+               WHERE k.ID_REG = :P_ID_DOC AND k.DAT_KONTROL IS NOT NULL AND k.DAT_SN_KONTROL IS NULL)) THEN
+    P_ID_REG = P_ID_DOC;
+END^
+
+CREATE PROCEDURE ADD_KONTROL (ID_REG INTEGER, DAT_KONTROL DATE, DAT_SN_KONTR DATE)
+AS
+BEGIN
+  INSERT INTO KONTROL (ID, ID_REG, DAT_KONTROL, DAT_SN_KONTROL)
+  VALUES (GEN_ID(GEN_KONTROL_ID, 1), :ID_REG, :DAT_KONTROL, :DAT_SN_KONTR);
+END^
+
+CREATE PROCEDURE DELETE_KONTROL (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM KONTROL WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Registration counters                                               */
+/* ------------------------------------------------------------------ */
+
+/* The counter is the last number issued; the next registration gets the
+   counter plus one. Reading and setting work in a read-only transaction. */
+CREATE PROCEDURE CURENT_NDOC_VXOD
+RETURNS (P_NDOC INTEGER)
+AS
+BEGIN
+  P_NDOC = GEN_ID(GEN_NDOC_VXOD, 0);
+END^
+
+CREATE PROCEDURE CURENT_NDOC_ISXOD
+RETURNS (P_NDOC INTEGER)
+AS
+BEGIN
+  P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 0);
+END^
+
+/* Sets the counter: the next registration gets P_CUR_REG_NOM + 1. */
+CREATE PROCEDURE EDIT_CURENT_NDOC_VXOD (P_CUR_REG_NOM INTEGER)
+AS
+  DECLARE X BIGINT;
+BEGIN
+  IF (P_CUR_REG_NOM IS NULL OR P_CUR_REG_NOM < 0) THEN EXCEPTION E_COUNTER_VALUE;
+  X = GEN_ID(GEN_NDOC_VXOD, P_CUR_REG_NOM - GEN_ID(GEN_NDOC_VXOD, 0));
+END^
+
+CREATE PROCEDURE EDIT_CURENT_NDOC_ISXOD (P_CUR_REG_NOM INTEGER)
+AS
+  DECLARE X BIGINT;
+BEGIN
+  IF (P_CUR_REG_NOM IS NULL OR P_CUR_REG_NOM < 0) THEN EXCEPTION E_COUNTER_VALUE;
+  X = GEN_ID(GEN_NDOC_ISXOD, P_CUR_REG_NOM - GEN_ID(GEN_NDOC_ISXOD, 0));
+END^
+
+/* The highest registration number among the registered documents of the
+   kind (0 when there is none). */
+CREATE PROCEDURE CURENT_REGNOM_VXOD
+RETURNS (PMAX_NOM INTEGER)
+AS
+BEGIN
+  SELECT MAX(r.NDOC) FROM REGISTR r WHERE r.HARDOC = 0 INTO :PMAX_NOM;
+  PMAX_NOM = COALESCE(PMAX_NOM, 0);
+END^
+
+CREATE PROCEDURE CURENT_REGNOM_ISXOD
+RETURNS (PMAX_NOM INTEGER)
+AS
+BEGIN
+  SELECT MAX(r.NDOC) FROM REGISTR r WHERE r.HARDOC = 1 INTO :PMAX_NOM;
+  PMAX_NOM = COALESCE(PMAX_NOM, 0);
+END^
+
+/* ------------------------------------------------------------------ */
+/* Detail rows of a document                                           */
+/* ------------------------------------------------------------------ */
+
+CREATE PROCEDURE ADD_ISPOLN_DOC (ID_REG INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, DAT_POLUCH DATE)
+AS
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL AND ISPOLN IS NOT NULL) THEN
+    SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
+  INSERT INTO ISPOLN_DOC (ID, ID_REG, ISPOLN, ID_PODRAZDELEN, DAT_POLUCH)
+  VALUES (GEN_ID(GEN_ISPOLN_DOC_ID, 1), :ID_REG, :ISPOLN, :PODR, :DAT_POLUCH);
+END^
+
+/* Without a department the row keeps its own, unless the employee changes:
+   then it takes the new employee's current department. The acquaintance
+   date stays with the row. */
+CREATE PROCEDURE EDIT_ISPOLN_DOC (ID INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, DAT_POLUCH DATE)
+AS
+  DECLARE OLD_ISPOLN INTEGER;
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL) THEN
+  BEGIN
+    SELECT d.ISPOLN, d.ID_PODRAZDELEN FROM ISPOLN_DOC d WHERE d.ID = :ID INTO :OLD_ISPOLN, :PODR;
+    IF (OLD_ISPOLN IS DISTINCT FROM ISPOLN) THEN
+    BEGIN
+      PODR = NULL;
+      SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
+    END
+  END
+  UPDATE ISPOLN_DOC SET ISPOLN = :ISPOLN, ID_PODRAZDELEN = :PODR, DAT_POLUCH = :DAT_POLUCH
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_ISPOLN_DOC (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ISPOLN_DOC WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_ACQUAINT_DOC (ID_REG INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, DAT_POLUCH DATE)
+AS
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL AND ISPOLN IS NOT NULL) THEN
+    SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
+  INSERT INTO ACQUAINT_DOC (ID, ID_REG, ISPOLN, ID_PODRAZDELEN, DAT_POLUCH)
+  VALUES (GEN_ID(GEN_ACQUAINT_DOC_ID, 1), :ID_REG, :ISPOLN, :PODR, :DAT_POLUCH);
+END^
+
+/* Same department rule as EDIT_ISPOLN_DOC. */
+CREATE PROCEDURE EDIT_ACQUAINT_DOC (ID INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, DAT_POLUCH DATE)
+AS
+  DECLARE OLD_ISPOLN INTEGER;
+  DECLARE PODR INTEGER;
+BEGIN
+  PODR = ID_PODRAZDELEN;
+  IF (PODR IS NULL) THEN
+  BEGIN
+    SELECT a.ISPOLN, a.ID_PODRAZDELEN FROM ACQUAINT_DOC a WHERE a.ID = :ID INTO :OLD_ISPOLN, :PODR;
+    IF (OLD_ISPOLN IS DISTINCT FROM ISPOLN) THEN
+    BEGIN
+      PODR = NULL;
+      SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
+    END
+  END
+  UPDATE ACQUAINT_DOC SET ISPOLN = :ISPOLN, ID_PODRAZDELEN = :PODR, DAT_POLUCH = :DAT_POLUCH
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_ACQUAINT_DOC (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ACQUAINT_DOC WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_MOVE_VXOD (ID_VXOD INTEGER, ID_ST_DOC INTEGER, ID_SP_ISPOLN INTEGER, DAT_PER DATE)
+AS
+BEGIN
+  INSERT INTO MOVE_VXOD (ID, ID_VXOD, ID_ST_DOC, ID_SP_ISPOLN, DAT_PER)
+  VALUES (GEN_ID(GEN_MOVE_VXOD_ID, 1), :ID_VXOD, :ID_ST_DOC, :ID_SP_ISPOLN, :DAT_PER);
+END^
+
+CREATE PROCEDURE DELETE_MOVE_VXOD (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM MOVE_VXOD WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_MARK (ID_REG INTEGER, ID_MARK INTEGER, SUMM NUMERIC(18,2), KOL SMALLINT)
+AS
+BEGIN
+  INSERT INTO MARK (ID, ID_REG, ID_MARK, SUMM, KOL)
+  VALUES (GEN_ID(GEN_MARK_ID, 1), :ID_REG, :ID_MARK, :SUMM, :KOL);
+END^
+
+CREATE PROCEDURE ADD_FILE_DOC (
+    ID_REG    INTEGER,
+    ICONFILE  BLOB SUB_TYPE 0,
+    NAME      VARCHAR(80),
+    "FILE"    BLOB SUB_TYPE 0)
+AS
+BEGIN
+  INSERT INTO FILE_DOC (ID, ID_REG, ICONFILE, NAME, "FILE")
+  VALUES (GEN_ID(GEN_FILE_DOC_ID, 1), :ID_REG, :ICONFILE, :NAME, :"FILE");
+END^
+
+CREATE PROCEDURE DELETE_FILE_DOC (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM FILE_DOC WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_ISXOD_DOP_ADRESS (ID_REG INTEGER, ADRESAT VARCHAR(256))
+AS
+BEGIN
+  INSERT INTO ISXOD_DOP_ADRESS (ID, ID_REG, ADRESAT)
+  VALUES (GEN_ID(GEN_ISXOD_DOP_ADRESS_ID, 1), :ID_REG, :ADRESAT);
+END^
+
+CREATE PROCEDURE EDIT_ISXOD_DOP_ADRESS (ID INTEGER, ID_REG INTEGER, ADRESAT VARCHAR(256))
+AS
+BEGIN
+  UPDATE ISXOD_DOP_ADRESS SET ID_REG = COALESCE(:ID_REG, ID_REG), ADRESAT = :ADRESAT
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_ISXOD_DOP_ADRESS (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ISXOD_DOP_ADRESS WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_RESOLUCY_HISTORY (ID_VXOD INTEGER, ID_ISPOLN INTEGER, NAIM VARCHAR(1024), DAT_RESOLUCY DATE)
+AS
+BEGIN
+  INSERT INTO RESOLUCY_HISTORY (ID, ID_VXOD, ID_ISPOLN, NAIM, DAT_RESOLUCY)
+  VALUES (GEN_ID(GEN_RESOLUCY_HISTORY_ID, 1), :ID_VXOD, :ID_ISPOLN, :NAIM,
+          COALESCE(:DAT_RESOLUCY, CURRENT_DATE));
+END^
+
+CREATE PROCEDURE EDIT_RESOLUCY_HISTORY (ID INTEGER, ID_ISPOLN INTEGER, NAIM VARCHAR(1024), DAT_RESOLUCY DATE)
+AS
+BEGIN
+  UPDATE RESOLUCY_HISTORY SET ID_ISPOLN = :ID_ISPOLN, NAIM = :NAIM,
+    DAT_RESOLUCY = COALESCE(:DAT_RESOLUCY, CURRENT_DATE)
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_RESOLUCY_HISTORY (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM RESOLUCY_HISTORY WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Employees                                                           */
+/* ------------------------------------------------------------------ */
+
+/* A new employee; his first department and position open his history. */
+CREATE PROCEDURE ADD_SP_ISPOLN (
+    FAM             VARCHAR(40),
+    NAME            VARCHAR(40),
+    OTCH            VARCHAR(40),
+    D_ROGDEN        DATE,
+    ID_DOLGNOST     INTEGER,
+    ID_PODRAZDELEN  INTEGER,
+    ID_SP_ADRESAT   INTEGER,
+    D_NAZNACH       DATE,
+    D_SNAT          DATE,
+    D_NACH          DATE,
+    D_UVOLNEN       DATE)
+AS
+  DECLARE NEW_ID INTEGER;
+BEGIN
+  NEW_ID = GEN_ID(GEN_SP_ISPOLN_ID, 1);
+  INSERT INTO SP_ISPOLN (ID, FAM, NAME, OTCH, D_ROGDEN, ID_DOLGNOST, ID_PODRAZDELEN,
+                         ID_SP_ADRESAT, D_NAZNACH, D_SNAT, D_NACH, D_UVOLNEN)
+  VALUES (:NEW_ID, :FAM, :NAME, :OTCH, :D_ROGDEN, :ID_DOLGNOST, :ID_PODRAZDELEN,
+          :ID_SP_ADRESAT, :D_NAZNACH, :D_SNAT, :D_NACH, :D_UVOLNEN);
+  IF (ID_PODRAZDELEN IS NOT NULL OR ID_DOLGNOST IS NOT NULL) THEN
+    INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST, D_NACH, D_OKONCH)
+    VALUES (GEN_ID(GEN_ISPOLN_PODR_HISTORY_ID, 1), :NEW_ID, :ID_PODRAZDELEN, :ID_DOLGNOST,
+            COALESCE(:D_NAZNACH, :D_NACH, CURRENT_DATE), :D_SNAT);
+END^
+
+/* Changes an employee. A new department or position closes the open
+   history row and opens a new one; a removal date closes the open row. */
+CREATE PROCEDURE EDIT_SP_ISPOLN (
+    ID              INTEGER,
+    FAM             VARCHAR(40),
+    NAME            VARCHAR(40),
+    OTCH            VARCHAR(40),
+    D_ROGDEN        DATE,
+    ID_DOLGNOST     INTEGER,
+    ID_PODRAZDELEN  INTEGER,
+    ID_SP_ADRESAT   INTEGER,
+    D_NAZNACH       DATE,
+    D_SNAT          DATE,
+    D_NACH          DATE,
+    D_UVOLNEN       DATE)
+AS
+  DECLARE OLD_PODR INTEGER;
+  DECLARE OLD_DOLG INTEGER;
+  DECLARE FOUND SMALLINT = 0;
+BEGIN
+  SELECT i.ID_PODRAZDELEN, i.ID_DOLGNOST, 1 FROM SP_ISPOLN i WHERE i.ID = :ID
+    INTO :OLD_PODR, :OLD_DOLG, :FOUND;
+  IF (FOUND = 0) THEN EXCEPTION E_ROW_NOT_FOUND;
+
+  UPDATE SP_ISPOLN SET
+    FAM = :FAM, NAME = :NAME, OTCH = :OTCH, D_ROGDEN = :D_ROGDEN,
+    ID_DOLGNOST = :ID_DOLGNOST, ID_PODRAZDELEN = :ID_PODRAZDELEN,
+    ID_SP_ADRESAT = :ID_SP_ADRESAT, D_NAZNACH = :D_NAZNACH, D_SNAT = :D_SNAT,
+    D_NACH = :D_NACH, D_UVOLNEN = :D_UVOLNEN
+  WHERE ID = :ID;
+
+  IF (OLD_PODR IS DISTINCT FROM ID_PODRAZDELEN OR OLD_DOLG IS DISTINCT FROM ID_DOLGNOST) THEN
+  BEGIN
+    UPDATE ISPOLN_PODR_HISTORY SET D_OKONCH = COALESCE(:D_NAZNACH, CURRENT_DATE)
+    WHERE ID_ISPOLN = :ID AND D_OKONCH IS NULL;
+    IF (ID_PODRAZDELEN IS NOT NULL OR ID_DOLGNOST IS NOT NULL) THEN
+      INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST, D_NACH, D_OKONCH)
+      VALUES (GEN_ID(GEN_ISPOLN_PODR_HISTORY_ID, 1), :ID, :ID_PODRAZDELEN, :ID_DOLGNOST,
+              COALESCE(:D_NAZNACH, CURRENT_DATE), :D_SNAT);
+  END
+  ELSE IF (D_SNAT IS NOT NULL) THEN
+    UPDATE ISPOLN_PODR_HISTORY SET D_OKONCH = :D_SNAT
+    WHERE ID_ISPOLN = :ID AND D_OKONCH IS NULL;
+END^
+
+CREATE PROCEDURE ADD_ISPOLN_PODR_HISTORY (
+    ID_ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, ID_DOLGNOST INTEGER, D_NACH DATE, D_OKONCH DATE)
+AS
+BEGIN
+  INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST, D_NACH, D_OKONCH)
+  VALUES (GEN_ID(GEN_ISPOLN_PODR_HISTORY_ID, 1), :ID_ISPOLN, :ID_PODRAZDELEN, :ID_DOLGNOST,
+          :D_NACH, :D_OKONCH);
+END^
+
+CREATE PROCEDURE EDIT_ISPOLN_PODR_HISTORY (
+    ID INTEGER, ID_PODRAZDELEN INTEGER, ID_DOLGNOST INTEGER, D_NACH DATE, D_OKONCH DATE)
+AS
+BEGIN
+  UPDATE ISPOLN_PODR_HISTORY SET ID_PODRAZDELEN = :ID_PODRAZDELEN, ID_DOLGNOST = :ID_DOLGNOST,
+    D_NACH = :D_NACH, D_OKONCH = :D_OKONCH
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_ISPOLN_PODR_HISTORY (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM ISPOLN_PODR_HISTORY WHERE ID = :ID;
+END^
+
+/* The employee linked to a database user (names compared without regard
+   to case); both outputs null when there is none. */
+CREATE PROCEDURE GET_USER_ISPOLN (P_USER_NAME VARCHAR(63))
+RETURNS (P_ID INTEGER, P_FAM VARCHAR(130))
+AS
+BEGIN
+  P_ID = NULL;
+  P_FAM = NULL;
+  IF (COALESCE(TRIM(P_USER_NAME), '') = '') THEN EXIT;
+  SELECT FIRST 1 i.ID, i.FIO FROM SP_ISPOLN i
+    WHERE UPPER(i.USER_NAME) = UPPER(TRIM(:P_USER_NAME))
+    ORDER BY i.ID
+    INTO :P_ID, :P_FAM;
+END^
+
+/* Links the employee P_ID to a database user; an empty or null name
+   removes the link. A user is linked to one employee at most. */
+CREATE PROCEDURE SET_USER_ISPOLN (P_ID INTEGER, P_USER_NAME VARCHAR(63))
+AS
+  DECLARE U VARCHAR(63);
+BEGIN
+  U = NULLIF(TRIM(P_USER_NAME), '');
+  IF (U IS NOT NULL) THEN
+    UPDATE SP_ISPOLN SET USER_NAME = NULL
+    WHERE UPPER(USER_NAME) = UPPER(:U) AND ID <> :P_ID;
+  UPDATE SP_ISPOLN SET USER_NAME = :U WHERE ID = :P_ID;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_ROW_NOT_FOUND;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Simple reference books                                              */
+/* ------------------------------------------------------------------ */
+
+CREATE PROCEDURE ADD_VID_DOC (NAIM VARCHAR(100))
+AS
+BEGIN
+  INSERT INTO VID_DOC (ID, NAIM) VALUES (GEN_ID(GEN_VID_DOC_ID, 1), :NAIM);
+END^
+
+CREATE PROCEDURE EDIT_VID_DOC (ID INTEGER, NAIM VARCHAR(100))
+AS
+BEGIN
+  UPDATE VID_DOC SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_VID_POST (NAIM VARCHAR(100))
+AS
+BEGIN
+  INSERT INTO VID_POST (ID, NAIM) VALUES (GEN_ID(GEN_VID_POST_ID, 1), :NAIM);
+END^
+
+CREATE PROCEDURE EDIT_VID_POST (ID INTEGER, NAIM VARCHAR(100))
+AS
+BEGIN
+  UPDATE VID_POST SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_PODRAZDELEN (NAIM VARCHAR(80))
+AS
+BEGIN
+  INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (GEN_ID(GEN_SP_PODRAZDELEN_ID, 1), :NAIM);
+END^
+
+CREATE PROCEDURE EDIT_PODRAZDELEN (ID INTEGER, NAIM VARCHAR(80))
+AS
+BEGIN
+  UPDATE SP_PODRAZDELEN SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+/* A department still named by employees, their history, the nomenclature
+   or the organisation tree is not deleted. */
+CREATE PROCEDURE DELETE_PODRAZDELEN (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID_PODRAZDELEN = :ID)
+      OR EXISTS (SELECT 1 FROM ISPOLN_PODR_HISTORY h WHERE h.ID_PODRAZDELEN = :ID)
+      OR EXISTS (SELECT 1 FROM SP_NOMENKLATURE n WHERE n.ID_SP_PODRAZDELEN = :ID)
+      OR EXISTS (SELECT 1 FROM STRUCTURA s WHERE s.STATE = 0 AND s.ID_ITEM = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_PODRAZDELEN WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_SP_RESOL (NAIM VARCHAR(1024))
+AS
+BEGIN
+  INSERT INTO SP_RESOL (ID, NAIM) VALUES (GEN_ID(GEN_SP_RESOL_ID, 1), :NAIM);
+END^
+
+CREATE PROCEDURE EDIT_SP_RESOL (ID INTEGER, NAIM VARCHAR(1024))
+AS
+BEGIN
+  UPDATE SP_RESOL SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_SP_RESOL (ID INTEGER)
+AS
+BEGIN
+  DELETE FROM SP_RESOL WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_SP_DOLGNOST (NAIM VARCHAR(100))
+AS
+BEGIN
+  INSERT INTO SP_DOLGNOST (ID, NAIM) VALUES (GEN_ID(GEN_SP_DOLGNOST_ID, 1), :NAIM);
+END^
+
+CREATE PROCEDURE EDIT_SP_DOLGNOST (ID INTEGER, NAIM VARCHAR(100))
+AS
+BEGIN
+  UPDATE SP_DOLGNOST SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+/* A position still held by an employee or named in a history row is not
+   deleted. */
+CREATE PROCEDURE DELETE_SP_DOLGNOST (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID_DOLGNOST = :ID)
+      OR EXISTS (SELECT 1 FROM ISPOLN_PODR_HISTORY h WHERE h.ID_DOLGNOST = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_DOLGNOST WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_SP_MARK (NAIM VARCHAR(30), SUMM NUMERIC(18,2), KOL SMALLINT, OTMET SMALLINT)
+AS
+BEGIN
+  INSERT INTO SP_MARK (ID, NAIM, SUMM, KOL, OTMET)
+  VALUES (GEN_ID(GEN_SP_MARK_ID, 1), :NAIM, :SUMM, :KOL, :OTMET);
+END^
+
+CREATE PROCEDURE EDIT_SP_MARK (ID INTEGER, NAIM VARCHAR(30), SUMM NUMERIC(18,2))
+AS
+BEGIN
+  UPDATE SP_MARK SET NAIM = :NAIM, SUMM = :SUMM WHERE ID = :ID;
+END^
+
+/* Addressees: the short name is the start of the full name. */
+CREATE PROCEDURE ADD_SP_ADRESAT (ADR VARCHAR(256), ADRESS VARCHAR(250))
+AS
+BEGIN
+  INSERT INTO SP_ADRESAT (ID, ADR, ADR_SMALL, ADRESS)
+  VALUES (GEN_ID(GEN_SP_ADRESAT_ID, 1), :ADR, SUBSTRING(TRIM(:ADR) FROM 1 FOR 100), :ADRESS);
+END^
+
+CREATE PROCEDURE EDIT_SP_ADRESAT (ID INTEGER, ADR VARCHAR(256), ADRESS VARCHAR(250))
+AS
+BEGIN
+  UPDATE SP_ADRESAT SET ADR = :ADR, ADR_SMALL = SUBSTRING(TRIM(:ADR) FROM 1 FOR 100), ADRESS = :ADRESS
+  WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Nomenclature of cases                                               */
+/* ------------------------------------------------------------------ */
+
+CREATE PROCEDURE ADD_SP_NOMENKLATURE (ID_SP_PODRAZDELEN INTEGER, NOM VARCHAR(20), D1 DATE, D2 DATE)
+AS
+BEGIN
+  INSERT INTO SP_NOMENKLATURE (ID, ID_SP_PODRAZDELEN, NOM, D1, D2)
+  VALUES (GEN_ID(GEN_SP_NOMENKLATURE_ID, 1), :ID_SP_PODRAZDELEN, :NOM, :D1, :D2);
+END^
+
+CREATE PROCEDURE EDIT_SP_NOMENKLATURE (ID INTEGER, ID_SP_PODRAZDELEN INTEGER, NOM VARCHAR(20), D1 DATE, D2 DATE)
+AS
+BEGIN
+  UPDATE SP_NOMENKLATURE SET ID_SP_PODRAZDELEN = :ID_SP_PODRAZDELEN, NOM = :NOM, D1 = :D1, D2 = :D2
+  WHERE ID = :ID;
+END^
+
+/* A number that still has case files or a node in the tree is not deleted. */
+CREATE PROCEDURE DELETE_SP_NOMENKLATURE (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM SP_DELO d WHERE d.ID_SP_NOMENKLATURE = :ID)
+      OR EXISTS (SELECT 1 FROM NOMENKLATURE n WHERE n.STATE = 0 AND n.ID_ITEM = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_NOMENKLATURE WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_SP_DELO (ID_SP_NOMENKLATURE INTEGER, NOM VARCHAR(20), NAIM VARCHAR(250), D1 DATE, D2 DATE)
+AS
+BEGIN
+  INSERT INTO SP_DELO (ID, ID_SP_NOMENKLATURE, NOM, NAIM, D1, D2)
+  VALUES (GEN_ID(GEN_SP_DELO_ID, 1), :ID_SP_NOMENKLATURE, :NOM, :NAIM, :D1, :D2);
+END^
+
+CREATE PROCEDURE EDIT_SP_DELO (ID INTEGER, ID_SP_NOMENKLATURE INTEGER, NOM VARCHAR(20), NAIM VARCHAR(250), D1 DATE, D2 DATE)
+AS
+BEGIN
+  UPDATE SP_DELO SET ID_SP_NOMENKLATURE = :ID_SP_NOMENKLATURE, NOM = :NOM, NAIM = :NAIM,
+    D1 = :D1, D2 = :D2
+  WHERE ID = :ID;
+END^
+
+/* A case file that still has a node in the tree is not deleted. */
+CREATE PROCEDURE DELETE_SP_DELO (ID INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM NOMENKLATURE n WHERE n.STATE = 1 AND n.ID_ITEM = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_DELO WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Trees: organisation structure and nomenclature                      */
+/* ------------------------------------------------------------------ */
+
+/* ID_SP_STRUCTURA tells the kind of node; without one the node's STATE
+   is stored. */
+CREATE PROCEDURE ADD_STRUCTURA (
+    ID_PARENT INTEGER, ID_ITEM INTEGER, STATE SMALLINT, IMAGE INTEGER, ID_SP_STRUCTURA INTEGER)
+AS
+BEGIN
+  INSERT INTO STRUCTURA (ID, ID_PARENT, ID_ITEM, STATE, IMAGE, ID_SP_STRUCTURA)
+  VALUES (GEN_ID(GEN_STRUCTURA_ID, 1), :ID_PARENT, :ID_ITEM, :STATE, :IMAGE,
+          COALESCE(:ID_SP_STRUCTURA, :STATE));
+END^
+
+/* Values left empty keep the node's stored ones. */
+CREATE PROCEDURE EDIT_STRUCTURA (ID INTEGER, ID_PARENT INTEGER, ID_ITEM INTEGER, IMAGE INTEGER)
+AS
+BEGIN
+  UPDATE STRUCTURA SET
+    ID_PARENT = COALESCE(:ID_PARENT, ID_PARENT),
+    ID_ITEM = COALESCE(:ID_ITEM, ID_ITEM),
+    IMAGE = COALESCE(:IMAGE, IMAGE)
+  WHERE ID = :ID;
+END^
+
+/* Deletes the node with its whole branch. */
+CREATE PROCEDURE DELETE_STRUCTURA (ID INTEGER)
+AS
+  DECLARE CHILD INTEGER;
+BEGIN
+  FOR SELECT s.ID FROM STRUCTURA s WHERE s.ID_PARENT = :ID AND s.ID <> :ID INTO :CHILD DO
+    EXECUTE PROCEDURE DELETE_STRUCTURA (:CHILD);
+  DELETE FROM STRUCTURA WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE ADD_NOMENKLATURE (ID_PARENT INTEGER, ID_ITEM INTEGER, STATE SMALLINT, IMAGE INTEGER)
+AS
+BEGIN
+  INSERT INTO NOMENKLATURE (ID, ID_PARENT, ID_ITEM, STATE, IMAGE)
+  VALUES (GEN_ID(GEN_NOMENKLATURE_ID, 1), :ID_PARENT, :ID_ITEM, :STATE, :IMAGE);
+END^
+
+CREATE PROCEDURE EDIT_NOMENKLATURE (ID INTEGER, ID_PARENT INTEGER, ID_ITEM INTEGER, IMAGE INTEGER)
+AS
+BEGIN
+  UPDATE NOMENKLATURE SET
+    ID_PARENT = COALESCE(:ID_PARENT, ID_PARENT),
+    ID_ITEM = COALESCE(:ID_ITEM, ID_ITEM),
+    IMAGE = COALESCE(:IMAGE, IMAGE)
+  WHERE ID = :ID;
+END^
+
+CREATE PROCEDURE DELETE_NOMENKLATURE (ID INTEGER)
+AS
+  DECLARE CHILD INTEGER;
+BEGIN
+  FOR SELECT n.ID FROM NOMENKLATURE n WHERE n.ID_PARENT = :ID AND n.ID <> :ID INTO :CHILD DO
+    EXECUTE PROCEDURE DELETE_NOMENKLATURE (:CHILD);
+  DELETE FROM NOMENKLATURE WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Journals                                                            */
+/* ------------------------------------------------------------------ */
+
+/* Incoming documents that concern employee ISPOLN: he is their resolution
+   author, one of their executors or must acquaint himself with them.
+   One row per document, newest first. */
+CREATE PROCEDURE GET_JURNAL_VXOD (ISPOLN INTEGER)
+RETURNS (
+    ACQUAINT      SMALLINT,
+    PR_KONTROL    SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    N_ISX         VARCHAR(50),
+    DAT_ISX       DATE,
+    ID_ISPOLN     INTEGER,
+    AUTOR_RESOL   VARCHAR(130),
+    DAT_ISPOLN    DATE,
+    DAT_SN_KONTR  DATE,
+    SODERG        VARCHAR(512),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    PRIM          VARCHAR(2048))
+AS
+  DECLARE DOC INTEGER;
+BEGIN
+  IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
+  FOR SELECT d.ID_DOC FROM (
+        SELECT r.ID AS ID_DOC FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 0
+        UNION
+        SELECT e.ID_REG FROM ISPOLN_DOC e WHERE e.ISPOLN = :ISPOLN
+        UNION
+        SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ISPOLN = :ISPOLN) d
+      ORDER BY d.ID_DOC DESC
+      INTO :DOC
+  DO
+  BEGIN
+    ID = NULL;
+    SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+           v.N_ISX, v.DAT_ISX, r.ISPOLN, i.FIO, v.DAT_ISPOLN, v.DAT_SN_KONTR,
+           r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
+      FROM REGISTR r
+      JOIN VXOD v ON v.ID_REG = r.ID
+      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+      LEFT JOIN SP_ISPOLN i ON i.ID = r.ISPOLN
+      WHERE r.ID = :DOC AND r.HARDOC = 0
+      INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+           :N_ISX, :DAT_ISX, :ID_ISPOLN, :AUTOR_RESOL, :DAT_ISPOLN, :DAT_SN_KONTR,
+           :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
+    IF (ID IS NOT NULL) THEN
+    BEGIN
+      EXECUTE PROCEDURE GET_ACQUAINT_DOC (:ID, :ISPOLN) RETURNING_VALUES :ACQUAINT;
+      EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
+      SUSPEND;
+    END
+  END
+END^
+
+/* Outgoing documents that concern employee ISPOLN: he is their author
+   (ID_ISPOLN2, ISPOLN_DOC) or the manager who approves them (ID_ISPOLN1,
+   OTVETSTV). One row per document, newest first. */
+CREATE PROCEDURE GET_JURNAL_ISXOD (ISPOLN INTEGER)
+RETURNS (
+    PR_UTVERGDEN  SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    ID_ISPOLN1    INTEGER,
+    OTVETSTV      VARCHAR(130),
+    ID_ISPOLN2    INTEGER,
+    ISPOLN_DOC    VARCHAR(130),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    SODERG        VARCHAR(512))
+AS
+  DECLARE DOC INTEGER;
+BEGIN
+  IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
+  FOR SELECT d.ID_DOC FROM (
+        SELECT r.ID AS ID_DOC FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 1
+        UNION
+        SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN) d
+      ORDER BY d.ID_DOC DESC
+      INTO :DOC
+  DO
+  BEGIN
+    ID = NULL;
+    SELECT x.PR_UTVERGDEN, r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+           r.ISPOLN, i1.FIO, x.ID_ISPOLN, i2.FIO, r.ADRESAT, r.ADRESAT, r.SODERG
+      FROM REGISTR r
+      JOIN ISXOD x ON x.ID_REG = r.ID
+      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+      LEFT JOIN SP_ISPOLN i1 ON i1.ID = r.ISPOLN
+      LEFT JOIN SP_ISPOLN i2 ON i2.ID = x.ID_ISPOLN
+      WHERE r.ID = :DOC AND r.HARDOC = 1
+      INTO :PR_UTVERGDEN, :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+           :ID_ISPOLN1, :OTVETSTV, :ID_ISPOLN2, :ISPOLN_DOC, :NAIM_ADRESAT, :ADRESAT, :SODERG;
+    IF (ID IS NOT NULL) THEN
+      SUSPEND;
+  END
+END^
+
+/* Breaches of the acquaintance time limit: acquaintance rows whose employee
+   has not acquainted himself within P_AQCUAINT_TIME days of being given the
+   document, or did so later. The limit arrives as text (a program
+   parameter); a value that is not a number counts as 0 days.
+   One row per document and employee, newest documents first. */
+CREATE PROCEDURE GET_JURNAL_AQCUAINT (P_AQCUAINT_TIME VARCHAR(20))
+RETURNS (
+    ACQUAINT      SMALLINT,
+    PR_KONTROL    SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    N_ISX         VARCHAR(50),
+    DAT_ISX       DATE,
+    ID_ISPOLN     INTEGER,
+    FAM           VARCHAR(130),
+    DAT_AQCUAINT  DATE,
+    DAT_ISPOLN    DATE,
+    DAT_SN_KONTR  DATE,
+    SODERG        VARCHAR(512),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    PRIM          VARCHAR(2048))
+AS
+  DECLARE DAYS INTEGER;
+  DECLARE DOC INTEGER;
+  DECLARE EMP INTEGER;
+BEGIN
+  DAYS = 0;
+  BEGIN
+    DAYS = CAST(TRIM(P_AQCUAINT_TIME) AS INTEGER);
+    WHEN ANY DO DAYS = 0;
+  END
+  DAYS = MAXVALUE(COALESCE(DAYS, 0), 0);
+
+  FOR SELECT a.ID_REG, a.ISPOLN, a.DAT_ACQUAINT
+        FROM ACQUAINT_DOC a
+        WHERE a.DAT_POLUCH IS NOT NULL
+          AND ((a.DAT_ACQUAINT IS NULL AND CURRENT_DATE - a.DAT_POLUCH > :DAYS)
+               OR (a.DAT_ACQUAINT - a.DAT_POLUCH > :DAYS))
+        ORDER BY a.ID_REG DESC, a.ID
+        INTO :DOC, :EMP, :DAT_AQCUAINT
+  DO
+  BEGIN
+    ID = NULL;
+    SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+           v.N_ISX, v.DAT_ISX, v.DAT_ISPOLN, v.DAT_SN_KONTR,
+           r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
+      FROM REGISTR r
+      LEFT JOIN VXOD v ON v.ID_REG = r.ID
+      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+      WHERE r.ID = :DOC
+      INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+           :N_ISX, :DAT_ISX, :DAT_ISPOLN, :DAT_SN_KONTR,
+           :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
+    IF (ID IS NOT NULL) THEN
+    BEGIN
+      ID_ISPOLN = EMP;
+      FAM = NULL;
+      SELECT i.FIO FROM SP_ISPOLN i WHERE i.ID = :EMP INTO :FAM;
+      ACQUAINT = IIF(DAT_AQCUAINT IS NULL, 0, 1);
+      EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
+      SUSPEND;
+    END
+  END
+END^
+
+/* ------------------------------------------------------------------ */
+/* Notification counts (P_USER_NAME is the employee's key as text)     */
+/* ------------------------------------------------------------------ */
+
+/* Incoming documents the employee still has to acquaint himself with. */
+CREATE PROCEDURE GET_NEW_DOC_USER (P_USER_NAME VARCHAR(63))
+RETURNS (P_COUNT_NEW_DOC INTEGER)
+AS
+  DECLARE EMP INTEGER;
+BEGIN
+  P_COUNT_NEW_DOC = 0;
+  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  IF (EMP > 0) THEN
+    SELECT COUNT(*) FROM (
+        SELECT e.ID_REG AS ID_DOC FROM ISPOLN_DOC e JOIN REGISTR r ON r.ID = e.ID_REG
+          WHERE e.ISPOLN = :EMP AND e.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
+        UNION
+        SELECT a.ID_REG FROM ACQUAINT_DOC a JOIN REGISTR r ON r.ID = a.ID_REG
+          WHERE a.ISPOLN = :EMP AND a.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
+        UNION
+        SELECT r.ID FROM REGISTR r JOIN VXOD v ON v.ID_REG = r.ID
+          WHERE r.ISPOLN = :EMP AND r.HARDOC = 0 AND v.DAT_ACQUAINT IS NULL
+            AND COALESCE(TRIM(v.RESOLUCY), '') = '') d
+      INTO :P_COUNT_NEW_DOC;
+  SUSPEND;
+END^
+
+/* Documents with an open control date that has come (today or earlier)
+   whose responsible person or one of whose executors is the employee. */
+CREATE PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
+RETURNS (P_COUNT_DOC_KONTROL INTEGER)
+AS
+  DECLARE EMP INTEGER;
+BEGIN
+  P_COUNT_DOC_KONTROL = 0;
+  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  IF (EMP > 0) THEN
+    SELECT COUNT(*) FROM (
+        SELECT v.ID_REG AS ID_DOC FROM VXOD v
+          WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
+            AND v.DAT_ISPOLN <= CURRENT_DATE
+        UNION
+        SELECT k.ID_REG FROM KONTROL k
+          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL <= CURRENT_DATE) d
+      JOIN REGISTR r ON r.ID = d.ID_DOC
+      WHERE r.ISPOLN = :EMP
+         OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN = :EMP)
+      INTO :P_COUNT_DOC_KONTROL;
+  SUSPEND;
+END^
+
+/* Outgoing documents awaiting approval by the employee (or by nobody in
+   particular). */
+CREATE PROCEDURE GET_DOC_FOR_UTVERGDEN_RESOL (P_USER_NAME VARCHAR(63))
+RETURNS (P_COUNT_DOC_FOR_UTVERGDEN INTEGER)
+AS
+  DECLARE EMP INTEGER;
+BEGIN
+  P_COUNT_DOC_FOR_UTVERGDEN = 0;
+  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  IF (EMP > 0) THEN
+    SELECT COUNT(*) FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
+      WHERE x.PR_UTVERGDEN = 0 AND r.NDOC IS NULL
+        AND (r.ISPOLN = :EMP OR r.ISPOLN IS NULL)
+      INTO :P_COUNT_DOC_FOR_UTVERGDEN;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,138 @@
+/*
+  Roles and privileges.
+
+  The program's role keys are Admin, Resol, Secretar and User. A client sends
+  the key unquoted, so the server looks it up in upper case; the roles are
+  therefore created as the quoted upper-case names below ("USER" has to be
+  quoted in any case, it is a reserved word).
+
+  Every role reads everything the program reads and works with the documents
+  and the reference books: the role menu offers the same commands to every
+  login. Only the administrator changes the program parameters, the
+  navigator defaults, the role menu and the help texts, and sets the
+  registration counters.
+
+  Procedures, triggers and functions get the privileges they need on the
+  objects they use (read from RDB$DEPENDENCIES), so that a procedure works
+  for a role that has no direct right on those objects, e.g. the
+  registration counters, which no role may touch directly.
+*/
+
+CREATE ROLE "ADMIN";
+CREATE ROLE "RESOL";
+CREATE ROLE "SECRETAR";
+CREATE ROLE "USER";
+
+COMMIT;
+
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE OBJ VARCHAR(63);
+  DECLARE IS_VIEW INTEGER;
+BEGIN
+  /* Tables and views: every role reads all of them. */
+  FOR SELECT TRIM(r.RDB$ROLE_NAME) FROM RDB$ROLES r
+      WHERE r.RDB$ROLE_NAME IN ('ADMIN', 'RESOL', 'SECRETAR', 'USER')
+      INTO :ROLE_NAME
+  DO
+  BEGIN
+    FOR SELECT TRIM(rel.RDB$RELATION_NAME), IIF(rel.RDB$VIEW_BLR IS NULL, 0, 1)
+        FROM RDB$RELATIONS rel
+        WHERE COALESCE(rel.RDB$SYSTEM_FLAG, 0) = 0
+        INTO :OBJ, :IS_VIEW
+    DO
+    BEGIN
+      EXECUTE STATEMENT 'GRANT SELECT ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+      /* Working tables: documents, their details and the reference books. */
+      IF (IS_VIEW = 0 AND OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC')) THEN
+        EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+    END
+
+    /* Key generators: the client draws keys for new rows itself.
+       The registration counters are left to the procedures. */
+    FOR SELECT TRIM(g.RDB$GENERATOR_NAME) FROM RDB$GENERATORS g
+        WHERE COALESCE(g.RDB$SYSTEM_FLAG, 0) = 0
+          AND g.RDB$GENERATOR_NAME NOT IN ('GEN_NDOC_VXOD', 'GEN_NDOC_ISXOD')
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    /* Procedures; setting a registration counter is the administrator's. */
+    FOR SELECT TRIM(p.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES p
+        WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PACKAGE_NAME IS NULL
+        INTO :OBJ
+    DO
+      IF (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('EDIT_CURENT_NDOC_VXOD', 'EDIT_CURENT_NDOC_ISXOD')) THEN
+        EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    FOR SELECT TRIM(f.RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS f
+        WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$PACKAGE_NAME IS NULL
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    FOR SELECT TRIM(e.RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS e
+        WHERE COALESCE(e.RDB$SYSTEM_FLAG, 0) = 0
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+  END
+
+  /* The administrator's program tables. */
+  FOR SELECT TRIM(o.NAME) FROM (
+        SELECT 'PARAMS' AS NAME FROM RDB$DATABASE
+        UNION ALL SELECT 'SET_NAV' FROM RDB$DATABASE
+        UNION ALL SELECT 'MENU' FROM RDB$DATABASE
+        UNION ALL SELECT 'HELP' FROM RDB$DATABASE
+        UNION ALL SELECT 'SP_ST_DOC' FROM RDB$DATABASE) o
+      INTO :OBJ
+  DO
+    EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "ADMIN"';
+END^
+
+/* Rights of procedures, triggers and functions on what they use. This block
+   is also run by the upgrade scripts after they change PSQL code. */
+EXECUTE BLOCK
+AS
+  DECLARE WHO VARCHAR(63);
+  DECLARE WHO_TYPE SMALLINT;
+  DECLARE WHAT VARCHAR(63);
+  DECLARE WHAT_TYPE SMALLINT;
+  DECLARE TO_CLAUSE VARCHAR(100);
+BEGIN
+  FOR SELECT DISTINCT TRIM(d.RDB$DEPENDENT_NAME), d.RDB$DEPENDENT_TYPE,
+                      TRIM(d.RDB$DEPENDED_ON_NAME), d.RDB$DEPENDED_ON_TYPE
+      FROM RDB$DEPENDENCIES d
+      WHERE d.RDB$DEPENDENT_TYPE IN (2, 5, 15)
+        AND d.RDB$DEPENDED_ON_TYPE IN (0, 1, 5, 7, 14, 15)
+        AND d.RDB$DEPENDED_ON_NAME NOT STARTING WITH 'RDB$'
+        AND d.RDB$DEPENDED_ON_NAME NOT STARTING WITH 'MON$'
+        AND d.RDB$DEPENDED_ON_NAME NOT STARTING WITH 'SEC$'
+        AND d.RDB$PACKAGE_NAME IS NULL
+      INTO :WHO, :WHO_TYPE, :WHAT, :WHAT_TYPE
+  DO
+  BEGIN
+    TO_CLAUSE = CASE WHO_TYPE
+                  WHEN 2 THEN 'TRIGGER'
+                  WHEN 5 THEN 'PROCEDURE'
+                  ELSE 'FUNCTION'
+                END || ' "' || WHO || '"';
+    IF (WHAT_TYPE IN (0, 1)) THEN
+      EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE = 5) THEN
+      EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE = 15) THEN
+      EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE = 7) THEN
+      EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE
+      EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || WHAT || '" TO ' || TO_CLAUSE;
+  END
+END^
+
+SET TERM ; ^
+
+COMMIT;

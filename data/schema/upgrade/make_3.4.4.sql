@@ -1,0 +1,134 @@
+/*
+  Turns a freshly created database of version 3.4.5 back into the shape of
+  version 3.4.4, so that the upgrade script can be tried on it.
+
+  Version 3.4.4 differed from 3.4.5 in this:
+    - VXOD had no PARENT_ID_REG (the document an incoming one repeats or
+      replaces), and ADDVXOD and EDIT_VXOD had no parameter for it;
+    - there was no function POSALL (searching attached files);
+    - SET_NAV.NAME was VARCHAR(25);
+    - PARAMS Ver_DB read 3.4.4.
+*/
+
+SET TERM ^ ;
+
+CREATE OR ALTER PROCEDURE ADDVXOD (
+    DAT_DOC        DATE,
+    N_DELO         VARCHAR(50),
+    HARDOC         SMALLINT,
+    VID_DOC        INTEGER,
+    VID_POST       INTEGER,
+    ISPOLN         INTEGER,
+    SODERG         VARCHAR(512),
+    ADRESAT        VARCHAR(256),
+    KOL_LST        INTEGER,
+    KOL_LST_PRIL   INTEGER,
+    PRIM           VARCHAR(2048),
+    P_PRN          SMALLINT,
+    OTMET          SMALLINT,
+    N_ISX          VARCHAR(50),
+    DAT_ISX        DATE,
+    DAT_POL        DATE,
+    DAT_ISPOLN     DATE,
+    PRIZN_ISP      SMALLINT,
+    DAT_SN_KONTR   DATE,
+    N_NMK          VARCHAR(50),
+    XOD_ISPOLN     VARCHAR(50),
+    SVAZ_DOC       INTEGER,
+    RESOLUCY       VARCHAR(1024),
+    DAT_RESOLUCY   DATE)
+RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
+AS
+BEGIN
+  P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
+  P_NDOC = GEN_ID(GEN_NDOC_VXOD, 1);
+  INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
+                       ADRESAT, KOL_LST, KOL_LST_PRIL, PRIM, P_PRN, OTMET, N_DELO)
+  VALUES (:P_ID_REG, :P_NDOC, COALESCE(:DAT_DOC, CURRENT_DATE), 0, :VID_DOC, :VID_POST,
+          :ISPOLN, :SODERG, :ADRESAT, :KOL_LST, :KOL_LST_PRIL, :PRIM, :P_PRN, :OTMET, :N_DELO);
+  INSERT INTO VXOD (ID, ID_REG, N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, PRIZN_ISP, DAT_SN_KONTR,
+                    N_NMK, XOD_ISPOLN, SVAZ_DOC, RESOLUCY, DAT_RESOLUCY)
+  VALUES (GEN_ID(GEN_VXOD_ID, 1), :P_ID_REG, :N_ISX, :DAT_ISX, :DAT_POL, :DAT_ISPOLN,
+          :PRIZN_ISP, :DAT_SN_KONTR, :N_NMK, :XOD_ISPOLN, :SVAZ_DOC, :RESOLUCY,
+          :DAT_RESOLUCY);
+END^
+
+CREATE OR ALTER PROCEDURE EDIT_VXOD (
+    ID_REG         INTEGER,
+    DAT_DOC        DATE,
+    N_DELO         VARCHAR(50),
+    VID_DOC        INTEGER,
+    VID_POST       INTEGER,
+    ISPOLN         INTEGER,
+    SODERG         VARCHAR(512),
+    ADRESAT        VARCHAR(256),
+    KOL_LST        INTEGER,
+    KOL_LST_PRIL   INTEGER,
+    PRIM           VARCHAR(2048),
+    N_ISX          VARCHAR(50),
+    DAT_ISX        DATE,
+    DAT_POL        DATE,
+    DAT_ISPOLN     DATE,
+    RESOLUCY       VARCHAR(1024),
+    DAT_RESOLUCY   DATE)
+AS
+BEGIN
+  UPDATE REGISTR SET
+    DAT_DOC = COALESCE(:DAT_DOC, DAT_DOC),
+    N_DELO = :N_DELO,
+    VID_DOC = :VID_DOC,
+    VID_POST = :VID_POST,
+    ISPOLN = :ISPOLN,
+    SODERG = :SODERG,
+    ADRESAT = :ADRESAT,
+    KOL_LST = :KOL_LST,
+    KOL_LST_PRIL = :KOL_LST_PRIL,
+    PRIM = :PRIM
+  WHERE ID = :ID_REG AND HARDOC = 0;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+
+  UPDATE VXOD SET
+    N_ISX = :N_ISX,
+    DAT_ISX = :DAT_ISX,
+    DAT_POL = :DAT_POL,
+    DAT_ISPOLN = :DAT_ISPOLN,
+    RESOLUCY = :RESOLUCY,
+    DAT_RESOLUCY = :DAT_RESOLUCY
+  WHERE ID_REG = :ID_REG;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO VXOD (ID, ID_REG, N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, RESOLUCY,
+                      DAT_RESOLUCY)
+    VALUES (GEN_ID(GEN_VXOD_ID, 1), :ID_REG, :N_ISX, :DAT_ISX, :DAT_POL, :DAT_ISPOLN,
+            :RESOLUCY, :DAT_RESOLUCY);
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+ALTER TABLE VXOD DROP PARENT_ID_REG;
+
+DROP FUNCTION POSALL;
+
+COMMIT;
+
+/* SET_NAV.NAME back to 25 characters: a column cannot be narrowed in place. */
+ALTER TABLE SET_NAV ADD NAME_OLD VARCHAR(25);
+
+COMMIT;
+
+UPDATE SET_NAV SET NAME_OLD = SUBSTRING(NAME FROM 1 FOR 25);
+
+ALTER TABLE SET_NAV DROP NAME;
+
+COMMIT;
+
+ALTER TABLE SET_NAV ALTER COLUMN NAME_OLD TO NAME;
+
+ALTER TABLE SET_NAV ALTER COLUMN NAME POSITION 2;
+
+COMMIT;
+
+UPDATE PARAMS SET VALUE_PARAM = '3.4.4' WHERE NAME = 'Ver_DB';
+
+COMMIT;

@@ -1,0 +1,175 @@
+// The windows of the server services: the server login dialog and the progress
+// window, alone and driving a real backup and restore on the embedded engine.
+#include "core/backup.h"
+#include "core/dm.h"
+#include "fb/fb_statement.h"
+#include "platform/scripted_messages.h"
+#include "server_login_dialog.h"
+#include "test_support.h"
+#include "verbose_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+using kv::data::ServerLogin;
+using kv::platform::Messages;
+using kv::platform::ScriptedMessages;
+
+namespace {
+
+// Fills the login dialog once it is up and closes it with OK or Cancel.
+void answerLoginDialog(bool ok, const QString &protocol, const QString &password)
+{
+    QTimer::singleShot(0, [=] {
+        auto *d = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        d->cbxProtocol->setCurrentText(protocol);
+        QTest::keyClicks(d->edtPassword, password);
+        (ok ? d->btnOk : d->btnCancel)->click();
+    });
+}
+
+} // namespace
+
+class TestServiceWindows : public QObject {
+    Q_OBJECT
+    kvtest::TestEnv m_env;
+
+private slots:
+    void loginDialogDefaults_data()
+    {
+        QTest::addColumn<bool>("withSetup");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("server from setup.ini") << true << "dbhost/3051";
+        QTest::newRow("no setup.ini") << false << "localhost";
+    }
+    void loginDialogDefaults()
+    {
+        QFETCH(bool, withSetup);
+        QFETCH(QString, server);
+        m_env.writeSetup("dbhost/3051", "/srv/base.fdb");
+        if (!withSetup)
+            QFile::remove(m_env.localData() + "/setup.ini");
+
+        TfrmLogin d;
+        QCOMPARE(d.windowTitle(), QString("Server login information"));
+        QCOMPARE(d.edtServer->text(), server);
+        QStringList items;
+        for (int i = 0; i < d.cbxProtocol->count(); ++i)
+            items << d.cbxProtocol->itemText(i);
+        QCOMPARE(items, QStringList({"Local", "NamedPipe", "SPX", "TCP"}));
+        QCOMPARE(d.cbxProtocol->currentText(), QString("TCP"));
+        QCOMPARE(d.edtUserName->text(), QString("sysdba"));
+        QVERIFY(d.edtPassword->text().isEmpty());
+        QCOMPARE(d.edtPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(d.btnOk->text(), QString("&Ok"));
+        QCOMPARE(d.btnCancel->text(), QString("&Cancel"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.edtPassword);
+    }
+
+    void loginDialogIsCentredOnTheMainWindow()
+    {
+        QMainWindow main;
+        main.setGeometry(100, 120, 900, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TfrmLogin d(&main);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QPoint diff = d.frameGeometry().center() - main.frameGeometry().center();
+        QVERIFY2(diff.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(diff.x()).arg(diff.y())));
+    }
+
+    void loginProviderFillsTheLogin_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void loginProviderFillsTheLogin()
+    {
+        QFETCH(bool, ok);
+        m_env.writeSetup("dbhost", "/srv/base.fdb");
+        DialogServiceLogin provider;
+        ServerLogin login;
+        login.userName = "SYSDBA"; // a preset, as the users window gives it
+        answerLoginDialog(ok, "Local", "pa55word");
+        QCOMPARE(provider.ask(login), ok);
+        if (ok) {
+            QCOMPARE(login.server, QString("dbhost"));
+            QCOMPARE(login.protocol, QString("Local"));
+            QCOMPARE(login.userName, QString("SYSDBA"));
+            QCOMPARE(login.password, QString("pa55word"));
+        } else {
+            QCOMPARE(login.userName, QString("SYSDBA"));
+            QVERIFY(login.password.isEmpty());
+        }
+    }
+
+    void verboseWindowShowsLinesAndStopsWhenClosed()
+    {
+        TfrmVerbose w;
+        QCOMPARE(w.windowTitle(), QString("Выполнение процесса"));
+        QVERIFY(w.StatusBar);
+        w.begin();
+        QVERIFY(w.isVisible());
+        QVERIFY(QApplication::overrideCursor());
+        QVERIFY(w.line("gbak: <b>first</b>"));
+        QVERIFY(w.line("gbak: second"));
+        QCOMPARE(w.edOutput->toPlainText(), QString("gbak: <b>first</b>\ngbak: second"));
+        w.close(); // while running: asks the run to stop, the window stays until end()
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.line("gbak: third"));
+        w.end();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The windows wired to the data module's operations on the embedded engine.
+    void backupAndRestoreThroughTheWindows()
+    {
+        const QString db = m_env.path("win.fdb"), fbk = m_env.path("win.fbk");
+        {
+            kv::fb::Attachment att;
+            att.create(kvtest::embedded(db));
+            kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Update);
+            kv::fb::Statement(att, "CREATE TABLE T (S VARCHAR(20))", kv::fb::Statement::Params::Raw).execute(tr);
+            tr.commit();
+        }
+        m_env.writeSetup("", db);
+        kv::data::TDM dm;
+        dm.RunPath = m_env.root();
+        ScriptedMessages msgs;
+        msgs.expectPath(Messages::Kind::SaveFile, fbk).expectPath(Messages::Kind::OpenFile, fbk);
+        DialogServiceLogin login;
+        TfrmVerbose verbose;
+
+        answerLoginDialog(true, "Local", "");
+        QVERIFY(kv::data::BackupDB(dm, {login, verbose}));
+        QVERIFY(verbose.edOutput->toPlainText().contains("gbak:"));
+        QVERIFY(!verbose.isVisible());
+        QVERIFY(QFile::exists(fbk));
+
+        answerLoginDialog(true, "Local", "");
+        QVERIFY(kv::data::RestoreDB(dm, {login, verbose}));
+        QVERIFY(verbose.edOutput->toPlainText().contains("gbak:"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        dm.connectDb();
+        QVERIFY(dm.connected());
+        dm.disconnectDb();
+    }
+};
+
+QTEST_MAIN(TestServiceWindows)
+#include "test_service_windows.moc"

@@ -1,0 +1,249 @@
+#include "form_style.h"
+
+#include "core/dm.h"
+#include "core/workstation.h"
+#include "main_frame.h"
+#include "platform/ini_file.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kv::app {
+
+namespace {
+
+MainFrame *g_frame = nullptr;
+
+void embedInto(QWidget *w, QWidget *panel)
+{
+    w->setWindowFlags(Qt::Widget);
+    w->setParent(panel);
+    QLayout *layout = panel->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(w);
+    w->show();
+}
+
+// A child's close box goes through the main window's close command; the command
+// marks the window so that its own close passes.
+bool routeClose(QWidget *w, QEvent *event)
+{
+    if (event->type() != QEvent::Close || w->property("kvClosing").toBool())
+        return false;
+    if (MainFrame::instance()) {
+        event->ignore();
+        // The command closes the frame again, which it cannot do from inside this close.
+        QPointer<QWidget> guard(w);
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard] {
+                if (guard && MainFrame::instance())
+                    MainFrame::instance()->closeChildWindow(guard);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+QString localDataPath()
+{
+    if (auto *dm = data::TDM::instance())
+        return dm->LocalDataPath;
+    return data::WorkstationSettings::load().localDataPath;
+}
+
+class WaitMessage : public QWidget {
+public:
+    WaitMessage(const QColor &bg, const QColor &bv)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), m_bg(bg), m_bv(bv)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setBrush(m_bg);
+        p.setPen(QPen(m_bv, 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QColor m_bg, m_bv;
+};
+
+} // namespace
+
+MainFrame *MainFrame::instance() { return g_frame; }
+void MainFrame::setInstance(MainFrame *frame) { g_frame = frame; }
+
+// ---------------------------------------------------------------------------
+
+TfFormStyle::TfFormStyle(QWidget *owner) : QDialog(owner), m_mode(FormMode::Plain) {}
+
+TfFormStyle::TfFormStyle(QWidget *owner, bool mdiChild)
+    : QDialog(owner), m_mode(mdiChild ? FormMode::MdiChild : FormMode::Plain)
+{
+}
+
+TfFormStyle::TfFormStyle(QWidget *owner, QWidget *parentPanel)
+    : QDialog(owner), m_mode(FormMode::Embedded), m_parentPanel(parentPanel)
+{
+}
+
+TfFormStyle::~TfFormStyle()
+{
+    if (!m_stored)
+        storeLayout();
+}
+
+QString TfFormStyle::iniPath() const
+{
+    return data::WorkstationSettings::setupIniPath(localDataPath());
+}
+
+void TfFormStyle::FormCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    if (m_mode == FormMode::Embedded && m_parentPanel) {
+        embedInto(this, m_parentPanel);
+    } else if (m_mode == FormMode::MdiChild && MainFrame::instance()) {
+        setWindowFlags(Qt::Widget);
+        m_sub = MainFrame::instance()->addChildWindow(this);
+        if (m_sub)
+            m_sub->installEventFilter(this);
+    }
+    // An embedded window neither loads nor stores a size: it would overwrite the
+    // layout its child-window form keeps.
+    if (m_mode != FormMode::Embedded && !m_section.isEmpty()) {
+        const platform::IniFile ini(iniPath());
+        if (ini.hasSection(m_section)) {
+            QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
+            const QRect g = w->geometry();
+            const int width = ini.readInteger(m_section, QStringLiteral("Width"), g.width());
+            const int height = ini.readInteger(m_section, QStringLiteral("Height"), g.height());
+            const int left = ini.readInteger(m_section, QStringLiteral("Left"), g.x());
+            const int top = ini.readInteger(m_section, QStringLiteral("Top"), g.y());
+            w->setGeometry(left, top, std::max(width, 50), std::max(height, 50));
+        }
+    }
+    if (m_mode == FormMode::MdiChild && m_sub)
+        m_sub->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfFormStyle::storeLayout()
+{
+    if (m_mode == FormMode::Embedded || m_section.isEmpty() || !m_created)
+        return;
+    const QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
+    const QRect g = w->geometry();
+    platform::IniFile ini(iniPath());
+    ini.writeInteger(m_section, QStringLiteral("Height"), g.height());
+    ini.writeInteger(m_section, QStringLiteral("Left"), g.x());
+    ini.writeInteger(m_section, QStringLiteral("Top"), g.y());
+    ini.writeInteger(m_section, QStringLiteral("Width"), g.width());
+}
+
+bool TfFormStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sub) {
+        if (event->type() == QEvent::Close) {
+            if (routeClose(this, event))
+                return true;
+            storeLayout();
+            m_stored = true;
+        } else if (event->type() == QEvent::WindowActivate && MainFrame::instance()) {
+            MainFrame::instance()->childActivated(this);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfFormStyle::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+}
+
+void TfFormStyle::closeEvent(QCloseEvent *event)
+{
+    if (m_mode == FormMode::MdiChild && !m_sub && routeClose(this, event))
+        return;
+    QDialog::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+TChildForm::TChildForm(QWidget *owner) : QDialog(owner) {}
+
+TChildForm::TChildForm(QWidget *owner, QWidget *parentPanel) : QDialog(owner), m_parentPanel(parentPanel) {}
+
+void TChildForm::FormCreate()
+{
+    if (m_parentPanel) {
+        embedInto(this, m_parentPanel);
+    } else if (MainFrame::instance()) {
+        setWindowFlags(Qt::Widget);
+        m_sub = MainFrame::instance()->addChildWindow(this);
+        if (m_sub) {
+            m_sub->installEventFilter(this);
+            m_sub->show();
+        }
+    }
+}
+
+bool TChildForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sub) {
+        if (event->type() == QEvent::Close && routeClose(this, event))
+            return true;
+        if (event->type() == QEvent::WindowActivate && MainFrame::instance())
+            MainFrame::instance()->childActivated(this);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TChildForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+}
+
+QWidget *TChildForm::ShowWaitMsg(const QString &msg, const QColor &txColor, const QColor &bgColor,
+                                 const QColor &bvColor)
+{
+    auto *w = new WaitMessage(bgColor, bvColor);
+    auto *label = new QLabel(msg, w);
+    QFont f = label->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, txColor);
+    label->setPalette(pal);
+    const QRect text = QFontMetrics(f).boundingRect(QRect(0, 0, 600, 2000), Qt::AlignCenter | Qt::TextWordWrap, msg);
+    label->setGeometry(10, 5, text.width(), text.height());
+    w->resize(text.width() + 20, text.height() + 10);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        w->move(s->availableGeometry().center() - w->rect().center());
+    w->show();
+    w->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return w;
+}
+
+} // namespace kv::app

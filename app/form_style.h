@@ -1,0 +1,83 @@
+#pragma once
+// Window bases: one window class works as a child of the main window, embedded in
+// another window's panel, or as a plain window that the caller shows modally.
+#include <QDialog>
+#include <QPointer>
+
+#include <QMdiSubWindow>
+
+namespace kv::app {
+
+enum class FormMode { Plain, MdiChild, Embedded };
+
+// The base with the three modes and the size and position kept in setup.ini.
+class TfFormStyle : public QDialog {
+    Q_OBJECT
+public:
+    // Plain window (shown by the caller, usually modally).
+    explicit TfFormStyle(QWidget *owner = nullptr);
+    // A child window of the main window when mdiChild is true.
+    TfFormStyle(QWidget *owner, bool mdiChild);
+    // Embedded in parentPanel, filling it.
+    TfFormStyle(QWidget *owner, QWidget *parentPanel);
+    ~TfFormStyle() override;
+
+    bool FAsChild() const { return m_mode == FormMode::Embedded; }
+    bool FAsMDIchild() const { return m_mode == FormMode::MdiChild; }
+    FormMode mode() const { return m_mode; }
+    QMdiSubWindow *subWindow() const { return m_sub; }
+
+    // The setup.ini section of this window's size and position.
+    void setStorageSection(const QString &section) { m_section = section; }
+    const QString &storageSection() const { return m_section; }
+
+    // Ends the creation: a descendant calls it at the end of its constructor, after
+    // building its controls and setting its storage section. Places the window in its
+    // mode and loads its stored size and position (an embedded window loads none).
+    void FormCreate();
+    // Writes the size and position now (also done when the window is destroyed).
+    void storeLayout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    QString iniPath() const;
+
+private:
+    FormMode m_mode;
+    QPointer<QWidget> m_parentPanel;
+    QPointer<QMdiSubWindow> m_sub;
+    QString m_section;
+    bool m_created = false;
+    bool m_stored = false;
+};
+
+// The lighter base: a child window of the main window or embedded in a panel,
+// with the wait message.
+class TChildForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TChildForm(QWidget *owner = nullptr);
+    TChildForm(QWidget *owner, QWidget *parentPanel);
+
+    bool FAsChild() const { return !m_parentPanel.isNull(); }
+    // Places the window: embedded in its panel, or as a child of the main window.
+    void FormCreate();
+    bool CanChange() const { return true; }
+
+    // A borderless message centred on the screen, sized to its text and painted before
+    // it returns; the caller hides and deletes it when the work is done.
+    static QWidget *ShowWaitMsg(const QString &msg, const QColor &txColor, const QColor &bgColor,
+                                const QColor &bvColor);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_parentPanel;
+    QPointer<QMdiSubWindow> m_sub;
+};
+
+} // namespace kv::app

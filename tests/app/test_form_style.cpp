@@ -1,0 +1,148 @@
+// Window bases: the three modes, the close box routed through the main window,
+// the stored size and position, the wait message, and the help window.
+#include "core/dm.h"
+#include "form_style.h"
+#include "help_window.h"
+#include "main_window.h"
+#include "platform/ini_file.h"
+#include "platform/scripted_messages.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kv::app;
+using kv::platform::Messages;
+
+namespace {
+// A main window that counts its close-window commands.
+class CountingFrame : public TForm1 {
+public:
+    int closes = 0;
+    void closeChildWindow(QWidget *w) override
+    {
+        ++closes;
+        TForm1::closeChildWindow(w);
+    }
+};
+
+class Window : public TfFormStyle {
+public:
+    using TfFormStyle::TfFormStyle;
+    void create()
+    {
+        setStorageSection("Spisok");
+        FormCreate();
+    }
+};
+} // namespace
+
+class TestFormStyle : public QObject {
+    Q_OBJECT
+    kvtest::TestEnv m_env;
+
+private slots:
+    void initTestCase() { m_env.writeSetup("", m_env.path("none.fdb")); }
+
+    void childCloseBoxGoesThroughTheMainWindow()
+    {
+        CountingFrame frame;
+        frame.show();
+        QPointer<Window> child = new Window(&frame, true);
+        child->create();
+        QVERIFY(child->subWindow());
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+        child->subWindow()->close(); // the close box
+        QTRY_VERIFY(child.isNull());
+        QCOMPARE(frame.closes, 1);
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 0);
+
+        // A plain window closed the same way leaves the main window alone.
+        Window plain(&frame);
+        plain.create();
+        plain.show();
+        plain.close();
+        QCOMPARE(frame.closes, 1);
+    }
+
+    void sizeAndPositionAreKeptExceptForEmbedded()
+    {
+        const QString ini = m_env.localData() + "/setup.ini";
+        CountingFrame frame;
+        frame.resize(900, 700);
+        frame.show();
+        {
+            auto *child = new Window(&frame, true);
+            child->create();
+            child->subWindow()->setGeometry(20, 30, 400, 300);
+            frame.closeChildWindow(child);
+        }
+        QTRY_COMPARE(kv::platform::IniFile(ini).readInteger("Spisok", "Width"), 400);
+        kv::platform::IniFile f(ini);
+        QCOMPARE(f.readInteger("Spisok", "Height"), 300);
+        QCOMPARE(f.readInteger("Spisok", "Left"), 20);
+        QCOMPARE(f.readInteger("Spisok", "Top"), 30);
+
+        auto *again = new Window(&frame, true);
+        again->create();
+        QCOMPARE(again->subWindow()->geometry(), QRect(20, 30, 400, 300));
+        frame.closeChildWindow(again);
+
+        // Embedded: fills its panel, loads nothing, and its end stores nothing.
+        QWidget panel;
+        panel.resize(222, 111);
+        {
+            Window embedded(&frame, &panel);
+            embedded.create();
+            QCOMPARE(embedded.parentWidget(), &panel);
+            QVERIFY(embedded.FAsChild());
+            embedded.resize(50, 60);
+        }
+        QCOMPARE(kv::platform::IniFile(ini).readInteger("Spisok", "Width"), 400);
+    }
+
+    void waitMessageFitsItsText()
+    {
+        std::unique_ptr<QWidget> w(TChildForm::ShowWaitMsg("выполнение запроса...", Qt::darkBlue, Qt::lightGray, Qt::black));
+        QVERIFY(w->isVisible());
+        auto *label = w->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QString("выполнение запроса..."));
+        QCOMPARE(w->width(), label->width() + 20);
+        QCOMPARE(w->height(), label->height() + 10);
+        QCOMPARE(label->pos(), QPoint(10, 5));
+    }
+
+    void helpWindow()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        m_env.writeSetup("", db);
+        kv::data::TDM dm;
+        dm.connectDb();
+        {
+            kv::platform::ScriptedMessages msgs;
+            msgs.expect(Messages::Kind::Warning, "Справка к данному режиму не найдена!");
+            Show_Help(999);
+            QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        }
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *help = qobject_cast<TfHelp *>(QApplication::activeModalWidget());
+            if (help) {
+                shown = help->Memo1->toPlainText();
+                help->accept();
+            }
+        });
+        kv::platform::ScriptedMessages msgs;
+        Show_Help(3);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(!shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFormStyle)
+#include "test_form_style.moc"

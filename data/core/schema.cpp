@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace kv::data {
@@ -18,6 +19,32 @@ QString schemaDir()
         return QStringLiteral(KV_SCHEMA_DIR);
 #endif
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/korvest/schema"));
+}
+
+QString reportsDir()
+{
+    const QByteArray env = qgetenv("KV_REPORTS_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+#ifdef KV_REPORTS_DIR
+    if (QFileInfo::exists(QStringLiteral(KV_REPORTS_DIR)))
+        return QStringLiteral(KV_REPORTS_DIR);
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/korvest/reports"));
+}
+
+int installReports(const QString &localDataPath)
+{
+    const QDir from(reportsDir());
+    const QString to = QDir(localDataPath).filePath(QStringLiteral("reports"));
+    QDir().mkpath(to);
+    int copied = 0;
+    for (const QString &f : from.entryList({QStringLiteral("*.html")}, QDir::Files)) {
+        const QString dst = QDir(to).filePath(f);
+        if (!QFileInfo::exists(dst) && QFile::copy(from.filePath(f), dst))
+            ++copied;
+    }
+    return copied;
 }
 
 QStringList creationScripts()
@@ -73,6 +100,10 @@ void fillDemoData(fb::Attachment &att, int documents, int seed, const ProgressLo
     fill.setParam(QStringLiteral("SEED"), seed);
     fill.execute(tr);
     tr.commit();
+    // The generator's procedures stay in use by this attachment until it ends.
+    const fb::ConnectParams params = att.params();
+    att.detach();
+    att.attach(params);
     const QString drop = QDir(schemaDir()).filePath(QStringLiteral("demo/drop_demo.sql"));
     if (QFileInfo::exists(drop))
         runScriptFile(att, drop, log);

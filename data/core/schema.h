@@ -11,6 +11,12 @@ namespace kv::data {
 // The folder of the schema scripts: $KV_SCHEMA_DIR, else the one the program was built with,
 // else share/korvest/schema beside the program.
 QString schemaDir();
+// The report templates shipped with the program: $KV_REPORTS_DIR, else the source tree's
+// reports/, else share/korvest/reports beside the program.
+QString reportsDir();
+// Copies the shipped templates into <localDataPath>/reports where they are missing
+// (a template the user changed is kept). Returns how many were copied.
+int installReports(const QString &localDataPath);
 // create/*.sql in name order.
 QStringList creationScripts();
 

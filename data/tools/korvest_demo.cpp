@@ -144,6 +144,7 @@ int main(int argc, char **argv)
             ini.writeString(QStringLiteral("BaseSetting"), QStringLiteral("Server"), QString());
             ini.writeString(QStringLiteral("BaseSetting"), QStringLiteral("DataBasePath"), path);
             platform::writeUserValue(QStringLiteral("LocalDataPath"), dir);
+            data::installReports(dir);
             say(QStringLiteral("Настройки рабочего места записаны в %1").arg(ini.path()));
         }
     } catch (const fb::Error &e) {

@@ -64,7 +64,7 @@ void TDMCatalogue::createBooks()
            "EXECUTE PROCEDURE DELETE_ISPOLN_PODR_HISTORY(:ID)");
     dIspoln_Podr_History->setGenerator("GEN_ISPOLN_PODR_HISTORY_ID");
     dIspoln_Podr_History->setFetchAll(false);
-    dIspoln_Podr_History->setMaster(dsSp_Ispoln);
+    dIspoln_Podr_History->setMaster(dsSp_Ispoln, "ID", "ID", "ID_ISPOLN");
     declare(dIspoln_Podr_History, {"ID", "ID_ISPOLN", "ID_PODRAZDELEN", "ID_DOLGNOST", "D_NACH", "D_OKONCH"});
     lookup(dIspoln_Podr_History, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение");
     lookup(dIspoln_Podr_History, "Dolgnost", dSp_Dolgnost, "ID_DOLGNOST", "NAIM", "Должность");
@@ -74,7 +74,7 @@ void TDMCatalogue::createBooks()
            "UPDATE PRN_POLUCH SET ID_ISPOLN = :ID_ISPOLN, PN_PRN = :PN_PRN WHERE ID = :OLD_ID",
            "DELETE FROM PRN_POLUCH WHERE ID = :OLD_ID");
     dsPrn_Poluch->setGenerator("GEN_PRN_POLUCH_ID");
-    dsPrn_Poluch->setMaster(dsSp_Ispoln);
+    dsPrn_Poluch->setMaster(dsSp_Ispoln, "ID", "ID", "ID_ISPOLN");
     declare(dsPrn_Poluch, {"ID", "ID_ISPOLN", "PN_PRN"});
 
     dsSp_Adresat = make("dsSp_Adresat", "SELECT ID, ADR, ADR_SMALL, ADRESS FROM SP_ADRESAT ORDER BY ADR");

@@ -8,12 +8,12 @@ namespace kv::data {
 using GenWhen = Dataset::GeneratorWhen;
 
 namespace {
-const QStringList kVxodColumns{"ID",         "ID_REG",       "N_ISX",        "DAT_ISX",   "DAT_POL",
-                               "DAT_ISPOLN", "PRIZN_ISP",    "DAT_SN_KONTR", "N_NMK",     "XOD_ISPOLN",
-                               "SVAZ_DOC",   "RESOLUCY",     "DAT_RESOLUCY", "DAT_ACQUAINT"};
-const QStringList kIsxodColumns{"ID",           "ID_REG",        "NDOC_DOP",      "REG_NOM_BLANK",  "CENA_KONV",
-                                "CENA_MRK",     "CENA_KART_UVED", "ID_VXOD",      "ID_ISPOLN",      "ID_PODRAZDELEN",
-                                "DAT_UTVERGDEN", "PR_UTVERGDEN", "VID_KONTROL_VXOD", "ID_SN_KONTROL"};
+const QStringList kVxodColumns{"ID", "ID_REG", "N_ISX", "DAT_ISX", "DAT_POL", "DAT_ISPOLN", "PRIZN_ISP",
+                               "DAT_SN_KONTR", "N_NMK", "XOD_ISPOLN", "SVAZ_DOC", "RESOLUCY", "DAT_RESOLUCY",
+                               "DAT_ACQUAINT"};
+const QStringList kIsxodColumns{"ID", "ID_REG", "NDOC_DOP", "REG_NOM_BLANK", "CENA_KONV", "CENA_MRK", "CENA_KART_UVED",
+                                "ID_VXOD", "ID_ISPOLN", "ID_PODRAZDELEN", "DAT_UTVERGDEN", "PR_UTVERGDEN",
+                                "VID_KONTROL_VXOD", "ID_SN_KONTROL"};
 
 QString list(const QStringList &columns, const QString &prefix = {})
 {
@@ -65,14 +65,14 @@ void TDMCatalogue::createDocuments()
     const QStringList vxodWritten = kVxodColumns + QStringList{"PARENT_ID_REG"};
     writes(dsVxod, insertAll("VXOD", vxodWritten), updateAll("VXOD", vxodWritten), "DELETE FROM VXOD WHERE ID = :OLD_ID");
     dsVxod->setGenerator("GEN_VXOD_ID");
-    dsVxod->setMaster(dsSpisok_all_post);
+    dsVxod->setMaster(dsSpisok_all_post, "ID", "ID", "ID_REG");
     declare(dsVxod, vxodWritten + QStringList{"N_DELO"});
 
     dsIsxod = make("dsIsxod", "SELECT " + list(kIsxodColumns) + " FROM ISXOD WHERE ID_REG = :ID ORDER BY ID");
     writes(dsIsxod, insertAll("ISXOD", kIsxodColumns), updateAll("ISXOD", kIsxodColumns),
            "DELETE FROM ISXOD WHERE ID = :OLD_ID");
     dsIsxod->setGenerator("GEN_ISXOD_ID");
-    dsIsxod->setMaster(dsSpisok_all_post);
+    dsIsxod->setMaster(dsSpisok_all_post, "ID", "ID", "ID_REG");
     declare(dsIsxod, kIsxodColumns, {{"ID_ISPOLN", "Код автора"}});
 
     const QStringList executorColumns{"ID", "ID_REG", "ISPOLN", "ID_PODRAZDELEN", "DAT_POLUCH", "DAT_ACQUAINT"};
@@ -81,7 +81,7 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE EDIT_ISPOLN_DOC(:ID, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
     dsIspoln_Doc->setGenerator("GEN_ISPOLN_DOC_ID");
-    dsIspoln_Doc->setMaster(dsRegistr);
+    dsIspoln_Doc->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dsIspoln_Doc, executorColumns, {{"ISPOLN", "Код исполнителя"}});
     lookup(dsIspoln_Doc, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Исполнитель");
     lookup(dsIspoln_Doc, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение", 80);
@@ -91,7 +91,7 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE EDIT_ACQUAINT_DOC(:ID, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE DELETE_ACQUAINT_DOC(:ID)");
     dAcquaint_Doc->setGenerator("GEN_ACQUAINT_DOC_ID");
-    dAcquaint_Doc->setMaster(dsRegistr);
+    dAcquaint_Doc->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dAcquaint_Doc, executorColumns, {{"ISPOLN", "Код сотрудника"}, {"DAT_POLUCH", "Дата передачи"}});
     lookup(dAcquaint_Doc, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Сотрудник");
     lookup(dAcquaint_Doc, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение", 80);
@@ -102,7 +102,7 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE DELETE_ISXOD_DOP_ADRESS(:ID)");
     dIsxod_dop_Adress->setGenerator("GEN_ISXOD_DOP_ADRESS_ID");
     dIsxod_dop_Adress->setFetchAll(false);
-    dIsxod_dop_Adress->setMaster(dsRegistr);
+    dIsxod_dop_Adress->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dIsxod_dop_Adress, {"ID", "ID_REG", "ADRESAT"}, {{"ADRESAT", "Дополнительный адресат"}});
 
     // ADD_KONTROL's removal date is never given by the client: no field feeds it.
@@ -111,14 +111,14 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE DELETE_KONTROL(:ID)");
     dKontrol->setGenerator("GEN_KONTROL_ID");
     dKontrol->setAllowedChanges(true, false, true);
-    dKontrol->setMaster(dsRegistr);
+    dKontrol->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dKontrol, {"ID", "ID_REG", "DAT_KONTROL", "DAT_SN_KONTROL", "N_NMK", "XOD_ISPOLN", "SVAZ_DOC"});
 
     dFile_Doc = make("dFile_Doc", "SELECT * FROM FILE_DOC WHERE ID_REG = :ID ORDER BY ID");
     writes(dFile_Doc, "EXECUTE PROCEDURE ADD_FILE_DOC(:ID_REG, :ICONFILE, :NAME, :FILE)", {},
            "EXECUTE PROCEDURE DELETE_FILE_DOC(:ID)");
     dFile_Doc->setGenerator("GEN_FILE_DOC_ID");
-    dFile_Doc->setMaster(dsRegistr);
+    dFile_Doc->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dFile_Doc, {"ID", "ID_REG", "ICONFILE", "NAME", "FILE"}, {{"NAME", "Имя файла"}});
 
     // Stamps: the master's key arrives as MAS_ID; a changed quantity rewrites the row
@@ -128,7 +128,7 @@ void TDMCatalogue::createDocuments()
            "UPDATE MARK SET ID_REG = :MAS_ID, ID_MARK = :ID_MARK, SUMM = :SUMM, KOL = :KOL WHERE ID = :OLD_ID",
            "DELETE FROM MARK WHERE ID = :OLD_ID");
     dsMark->setGenerator("GEN_MARK_ID", GenWhen::BeforePost);
-    dsMark->setMaster(dsRegistr, "ID", "MAS_ID");
+    dsMark->setMaster(dsRegistr, "ID", "MAS_ID", "ID_REG");
     declare(dsMark, {"ID", "ID_REG", "ID_MARK", "SUMM", "KOL"});
     lookup(dsMark, "Naim_Mark", dsSp_Mark, "ID_MARK", "NAIM", "Наименование марки");
 
@@ -138,7 +138,7 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE DELETE_MOVE_VXOD(:ID)");
     dMove_Vxod->setGenerator("GEN_MOVE_VXOD_ID");
     dMove_Vxod->setAllowedChanges(true, false, true);
-    dMove_Vxod->setMaster(dsVxod);
+    dMove_Vxod->setMaster(dsVxod, "ID", "ID", "ID_VXOD");
     declare(dMove_Vxod, {"ID", "ID_VXOD", "ID_ST_DOC", "ID_SP_ISPOLN", "DAT_PER"}, {{"DAT_PER", "Дата события"}});
     lookup(dMove_Vxod, "NAIM", dsSp_St_Doc, "ID_ST_DOC", "NAIM", "Состояние документа", 40);
     lookup(dMove_Vxod, "FAM", dsSp_Ispoln, "ID_SP_ISPOLN", "FIO", "Сотрудник");
@@ -152,7 +152,7 @@ void TDMCatalogue::createDocuments()
            "EXECUTE PROCEDURE DELETE_RESOLUCY_HISTORY(:ID)");
     dResolucy_History->setFetchAll(false);
     dResolucy_History->setCaseInsensitiveFilters(true);
-    dResolucy_History->setMaster(dsVxod);
+    dResolucy_History->setMaster(dsVxod, "ID", "ID", "ID_VXOD");
     declare(dResolucy_History, {"ID", "ID_VXOD", "FAM", "DAT_RESOLUCY", "NAIM"},
             {{"FAM", "Автор резолюции"}, {"NAIM", "Текст резолюции"}});
 

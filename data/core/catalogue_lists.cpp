@@ -136,10 +136,9 @@ void TDMCatalogue::createLists()
     dsIspoln_Doc_kontr = make("dsIspoln_Doc_kontr", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID");
     writes(dsIspoln_Doc_kontr, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)", {},
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
-    dsIspoln_Doc_kontr->setGenerator("GEN_ISPOLN_DOC_ID");
     dsIspoln_Doc_kontr->setAllowedChanges(true, false, true);
     dsIspoln_Doc_kontr->setAutoCommit(false);
-    dsIspoln_Doc_kontr->setMaster(dsSPISOK_KONTR_ISPOLN);
+    dsIspoln_Doc_kontr->setMaster(dsSPISOK_KONTR_ISPOLN, "ID", "ID", "ID_REG");
     declare(dsIspoln_Doc_kontr, {"ID", "ID_REG", "ISPOLN", "ID_PODRAZDELEN", "DAT_POLUCH", "DAT_ACQUAINT"},
             {{"ISPOLN", "Код исполнителя"}});
     lookup(dsIspoln_Doc_kontr, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Исполнитель");

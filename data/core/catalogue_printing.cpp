@@ -8,12 +8,11 @@ namespace kv::data {
 
 void TDMCatalogue::createPrinting()
 {
-    const QStringList cardColumns{"ID",           "NDOC",          "DAT_DOC",        "KOL_LST",      "KOL_LST_PRIL",
-                                  "ID_ISPOLN",    "ISPOLN",        "DAT_POL",        "ID_VID_DOC",   "VID_DOC",
-                                  "ID_VID_POST",  "VID_POST",      "N_ISX",          "DAT_ISX",      "SODERG",
-                                  "NAIM_ADRESAT", "ADRESAT",       "PRIM",           "ID_ISPOLN_DOC", "ISPOLN_DOC",
-                                  "ID_PODRAZDELEN", "PODRAZDELEN", "DAT_ISPOLN",     "DAT_SN_KONTR", "XOD_ISPOLN",
-                                  "N_NMK",        "SVAZ_DOC"};
+    const QStringList cardColumns{"ID", "NDOC", "DAT_DOC", "KOL_LST", "KOL_LST_PRIL", "ID_ISPOLN", "ISPOLN",
+                                  "DAT_POL", "ID_VID_DOC", "VID_DOC", "ID_VID_POST", "VID_POST", "N_ISX", "DAT_ISX",
+                                  "SODERG", "NAIM_ADRESAT", "ADRESAT", "PRIM", "ID_ISPOLN_DOC", "ISPOLN_DOC",
+                                  "ID_PODRAZDELEN", "PODRAZDELEN", "DAT_ISPOLN", "DAT_SN_KONTR", "XOD_ISPOLN", "N_NMK",
+                                  "SVAZ_DOC"};
     dReg_Card = make("dReg_Card", "SELECT FIRST 1 " + cardColumns.join(", ") + " FROM SPISOK_VXOD_POST WHERE ID = :P_ID");
     dReg_Card->setAllowedChanges(false, false, false);
     declare(dReg_Card, cardColumns, {{"ISPOLN", "Автор резолюции"}, {"ISPOLN_DOC", "Ответственный исполнитель"}});
@@ -38,11 +37,10 @@ void TDMCatalogue::createPrinting()
     dsIspoln_Doc_print = make("dsIspoln_Doc_print", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID");
     writes(dsIspoln_Doc_print, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)", {},
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
-    dsIspoln_Doc_print->setGenerator("GEN_ISPOLN_DOC_ID");
     dsIspoln_Doc_print->setAllowedChanges(true, false, true);
     dsIspoln_Doc_print->setAutoCommit(false);
     dsIspoln_Doc_print->setFetchAll(false);
-    dsIspoln_Doc_print->setMaster(dsPrint_Vxod);
+    dsIspoln_Doc_print->setMaster(dsPrint_Vxod, "ID", "ID", "ID_REG");
     declare(dsIspoln_Doc_print, {"ID", "ID_REG", "ISPOLN", "ID_PODRAZDELEN", "DAT_POLUCH", "DAT_ACQUAINT"},
             {{"ISPOLN", "Код исполнителя"}});
     lookup(dsIspoln_Doc_print, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Исполнитель");

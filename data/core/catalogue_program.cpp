@@ -53,7 +53,8 @@ void TDMCatalogue::createProgram()
     dSet_nav->setAllowedChanges(false, true, false);
     dSet_nav->setAutoCommit(false);
     dSet_nav->setFetchAll(false);
-    declare(dSet_nav, {"ID", "NAME"}, {{"NAME", "Источник"}});
+    declare(dSet_nav, {"ID", "NAME", "NASTR_GRID", "QUERY", "GR"},
+            {{"NAME", "Источник"}, {"NASTR_GRID", "Условия"}, {"QUERY", "Запрос"}, {"GR", "Свойства полей"}});
 
     // ROLE is a reserved word.
     dMenu = make("dMenu", "SELECT ID, ID_PARENT, IMAGE_INDEX, NAIM, \"ROLE\" FROM MENU WHERE \"ROLE\" = :V_ROLE ORDER BY ID");
@@ -66,7 +67,15 @@ void TDMCatalogue::createProgram()
     declare(dHelp, {"ID", "TEXT"}, {{"TEXT", "Текст справки"}});
 
     ds_ArxivBD = make("ds_ArxivBD", "SELECT ID, GOD, PATH FROM ARXIVBD ORDER BY ID");
+    declare(ds_ArxivBD, {"ID", "GOD", "PATH"}, {{"GOD", "Год"}, {"PATH", "Путь"}});
     dsDefineBD = make("dsDefineBD", "SELECT ID, NAMEBD, NAIM, NAMETAG, PATH, INDX, PACK, EMPTY FROM DEFINEBD ORDER BY ID");
+    declare(dsDefineBD, {"ID", "NAMEBD", "NAIM", "NAMETAG", "PATH", "INDX", "PACK", "EMPTY"},
+            {{"NAMEBD", "Имя БД"},
+             {"NAMETAG", "Метка"},
+             {"PATH", "Путь"},
+             {"INDX", "Индексы"},
+             {"PACK", "Упаковка"},
+             {"EMPTY", "Пустая"}});
 }
 
 } // namespace kv::data

@@ -2,6 +2,10 @@
 // The shared datasets, queries and procedure wrappers of the data module, by the
 // names the windows use. The statements live in the catalogue_*.cpp files, one per
 // group, so all SQL of the shared datasets is found in one place.
+//
+// Writes go through tr_update_Arm. Only dsVxod, dsIsxod and dParams commit after each
+// post; every other dataset leaves its change in the running transaction, and the
+// window that started the unit of work commits it (or rolls it back).
 #include "dataset/dataset.h"
 #include "query.h"
 
@@ -112,7 +116,8 @@ public:
     // Asks whether a row being edited is to be written; Yes posts it, No cancels it.
     void CommitCacheUpdate(Dataset *ds);
 
-    // The dataset behind a data-source name ("DataSource1", "dsFile_Doc" ...), or nullptr.
+    // The dataset behind a data-source name ("DataSource1", "dsFile_Doc" ...); nullptr for a
+    // name bound to none (dsSpisok_Otvetstv) or unknown.
     Dataset *dataSource(const QString &name) const;
     // The dataset a report template addresses by that user name ("frxDBDataset1" ...).
     Dataset *reportDataSource(const QString &userName) const;

@@ -63,9 +63,14 @@ public:
 
     ~RenderContext() override
     {
-        for (const Saved &s : m_saved)
-            if (s.ds && s.ds->currentRow() != s.row)
-                s.ds->setCurrentRow(s.row);
+        for (const Saved &s : m_saved) {
+            try {
+                if (s.ds && s.ds->currentRow() != s.row)
+                    s.ds->setCurrentRow(s.row);
+            } catch (...) {
+                // A row that cannot be left stays current; the report is done anyway.
+            }
+        }
     }
 
     void push(const Data *data) override
@@ -163,6 +168,8 @@ private:
             Data obj;
             for (int f = 0; f < ds->fieldCount(); ++f) {
                 const Field &field = ds->field(f);
+                if (!field.visible)
+                    continue;
                 obj.set(field.name.toStdString(), textData(field.displayText(ds->value(row, f))));
             }
             obj.set(TReport::RowNumberField, Data(std::to_string(row + 1)));
@@ -265,6 +272,8 @@ bool TDM::init_Report(const QString &templateParam)
     if (!frxReport1.loadFromFile(path))
         throw ReportError(QStringLiteral("Не удалось прочитать файл шаблона ") + path);
     frxReport1.variables.insert(QStringLiteral("WPath"), DataPath);
+    if (!frxReport1.sourceResolver())
+        frxReport1.setSourceResolver([this](const QString &userName) { return reportDataSource(userName); });
 
     const QString inn = qFind_Params(QStringLiteral("INN"));
     const QString title = qFind_Params(QStringLiteral("Out_Doc_Title"));

@@ -8,6 +8,7 @@
 //   {{#frxDBDataset9}} inside the section above: the detail rows of that master row;
 //   {{frxDBDataset1.NDOC}}                     a field of a source's current row;
 //   {{Memo1}}, {{WPath}}                       text objects and script variables.
+// Fields hidden in their dataset (Field::visible false) are not offered to templates.
 #include <QMap>
 #include <QString>
 #include <QStringList>

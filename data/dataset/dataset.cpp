@@ -140,8 +140,8 @@ Field &Dataset::addLookupField(const QString &name, Dataset *lookup, const QStri
     connect(lookup, &Dataset::rowInserted, this, drop);
     connect(lookup, &Dataset::rowRemoved, this, drop);
     m_fieldOverrides.push_back(f);
-    if (isActive())
-        buildFields();
+    if (!m_fields.empty())
+        m_fields.push_back(f);
     return fieldDef(name);
 }
 
@@ -155,8 +155,8 @@ Field &Dataset::addCalcField(const QString &name, FieldType type, int size,
     f.size = size;
     f.compute = std::move(compute);
     m_fieldOverrides.push_back(f);
-    if (isActive())
-        buildFields();
+    if (!m_fields.empty())
+        m_fields.push_back(f);
     return fieldDef(name);
 }
 
@@ -187,8 +187,10 @@ bool Dataset::hasParam(const QString &name) const
 // ---------------------------------------------------------------------------
 // master-detail
 
-void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &param)
+void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &param,
+                        const QString &detailField)
 {
+    m_detailField = detailField;
     disconnect(m_masterConn1);
     disconnect(m_masterConn2);
     disconnect(m_masterConn3);
@@ -217,22 +219,24 @@ void Dataset::masterMoved()
     // A detail follows its master even when it was closed.
     try {
         reopen();
-    } catch (const fb::Error &) {
+    } catch (const std::exception &e) {
         close();
+        TDM::showError(e);
     }
 }
 
 Dataset::MasterGuard::MasterGuard(Dataset &detail, Dataset *otherMaster, const QString &masterField,
                                   const QString &param)
-    : m_detail(detail), m_master(detail.m_master), m_field(detail.m_masterField), m_param(detail.m_masterParam)
+    : m_detail(detail), m_master(detail.m_master), m_field(detail.m_masterField), m_param(detail.m_masterParam),
+      m_link(detail.m_detailField)
 {
-    detail.setMaster(otherMaster, masterField, param);
+    detail.setMaster(otherMaster, masterField, param, detail.m_detailField);
     detail.masterMoved();
 }
 
 Dataset::MasterGuard::~MasterGuard()
 {
-    m_detail.setMaster(m_master, m_field, m_param);
+    m_detail.setMaster(m_master, m_field, m_param, m_link);
     try {
         m_detail.masterMoved();
     } catch (...) {
@@ -244,6 +248,9 @@ Dataset::MasterGuard::~MasterGuard()
 
 void Dataset::buildFields()
 {
+    // What was set on the fields of the last open is the appearance to keep.
+    if (!m_fields.empty())
+        m_fieldOverrides = m_fields;
     std::vector<Field> fields;
     if (m_select) {
         for (int i = 0; i < m_select->columnCount(); ++i) {
@@ -732,9 +739,9 @@ void Dataset::startEdit(State s, int at)
     m_modified = false;
     if (s == State::Insert) {
         m_buffer = rowValues(-1);
-        // Give the new row the master's key.
-        if (m_master && !m_masterParam.isEmpty()) {
-            const int fi = fieldIndex(m_masterParam);
+        // Give the new row the master's key in its link column.
+        if (m_master && !m_detailField.isEmpty()) {
+            const int fi = fieldIndex(m_detailField);
             if (fi >= 0 && fi < m_dataFields)
                 m_buffer[static_cast<size_t>(fi)] = m_params.value(m_masterParam);
         }

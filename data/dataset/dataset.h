@@ -48,6 +48,9 @@ public:
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
     // Re-reads one row after it was posted (by :ID or other fields).
     void setRefreshSql(const QString &sql) { m_refreshSql = sql; }
+    const QString &insertSql() const { return m_insertSql; }
+    const QString &updateSql() const { return m_updateSql; }
+    const QString &deleteSql() const { return m_deleteSql; }
     void setGenerator(const QString &generator, GeneratorWhen when = GeneratorWhen::OnNewRecord,
                       const QString &keyField = QStringLiteral("ID"));
     const QString &generator() const { return m_generator; }
@@ -78,8 +81,9 @@ public:
     // ---- master-detail
     // The detail's parameter `param` follows `masterField` of the master's current row;
     // the detail reopens whenever the master's current row changes, even if closed.
+    // detailField, when given, is the detail's own column that a new row fills with the key.
     void setMaster(Dataset *master, const QString &masterField = QStringLiteral("ID"),
-                   const QString &param = QStringLiteral("ID"));
+                   const QString &param = QStringLiteral("ID"), const QString &detailField = {});
     Dataset *master() const { return m_master; }
     // Points the detail at another master for a scope and gives it its own back after.
     class MasterGuard {
@@ -93,7 +97,7 @@ public:
     private:
         Dataset &m_detail;
         QPointer<Dataset> m_master;
-        QString m_field, m_param;
+        QString m_field, m_param, m_link;
     };
 
     // ---- open and close
@@ -239,7 +243,7 @@ private:
     bool m_modified = false;
 
     QPointer<Dataset> m_master;
-    QString m_masterField, m_masterParam;
+    QString m_masterField, m_masterParam, m_detailField;
     QMetaObject::Connection m_masterConn1, m_masterConn2, m_masterConn3;
     mutable QHash<QString, QHash<QString, int>> m_lookupIndex;
 };

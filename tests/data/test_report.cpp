@@ -188,6 +188,7 @@ private slots:
             return QVariant(kind == 0 ? "О" : kind == 1 ? "Д" : "");
         });
 
+        ds("frxDBDataset1")->fieldDef("ID_ISPOLN").visible = false; // a key kept from templates
         ds("frxDBDataset1")->setParam("P_ID", 1);
         for (const char *name : {"frxDBDataset1", "frxDBDataset6", "frxDBDataset8", "frxDBDataset10"})
             ds(name)->open();
@@ -264,9 +265,10 @@ private slots:
 
     void unknownTagsAndBadTemplates()
     {
-        TReport r = report("{{#frxDBDataset8}}{{NO_SUCH}}{{/frxDBDataset8}}{{frxDBDataset99}}{{frxDBDataset1.NOPE}}");
+        TReport r = report("{{#frxDBDataset8}}{{NO_SUCH}}{{/frxDBDataset8}}{{frxDBDataset99}}{{frxDBDataset1.NOPE}}"
+                           "{{#frxDBDataset1}}{{ID_ISPOLN}}{{/frxDBDataset1}}");
         QCOMPARE(r.renderHtml(), QString());
-        QCOMPARE(r.missingTags(), QStringList({"NO_SUCH", "frxDBDataset99", "frxDBDataset1.NOPE"}));
+        QCOMPARE(r.missingTags(), QStringList({"NO_SUCH", "frxDBDataset99", "frxDBDataset1.NOPE", "ID_ISPOLN"}));
 
         TReport unclosed = report("{{#frxDBDataset8}}{{NDOC}}");
         QVERIFY_THROWS_EXCEPTION(ReportError, unclosed.renderHtml());
@@ -377,13 +379,23 @@ private slots:
         QFETCH(QStringList, expected);
         setParam("Ver_Prog", "3.4.5");
         setParam("Name_Org", "ООО \"Организация\"");
+        // The data module's own sources, standing on document 101 as the card would.
+        TDM &dm = *m_dm;
+        dm.OpenDs();
+        QVERIFY(dm.dsSpisok_all_post->locate("ID", 1));
+        dm.dReg_Card->close();
+        dm.dReg_Card->setParam("P_ID", 1);
+        dm.dReg_Card->open();
+        dm.CurrDateKontr = QDate(2026, 3, 10);
+        dm.frxReport1 = TReport();
         ScriptedMessages msgs;
-        QVERIFY(m_dm->init_Report(param));
+        QVERIFY(dm.init_Report(param));
         QVERIFY(msgs.clean());
-        TReport &r = m_dm->frxReport1;
+        TReport &r = dm.frxReport1;
         r.memos.insert("Memo14", "на 10.03.2026");
         r.memos.insert("Memo13", "(Выборочный на исполнителя: Сидоров Олег Петрович, Канцелярия)");
-        r.setSourceResolver([this](const QString &n) { return n.startsWith("frx") ? ds(n) : nullptr; });
+        // The outgoing register shows each row's further addressees.
+        Dataset::MasterGuard addressees(*dm.dIsxod_dop_Adress, dm.dsPrint_Isxod);
         const QString html = r.renderHtml();
         QVERIFY2(r.missingTags().isEmpty(), qPrintable(r.missingTags().join(", ")));
         QVERIFY(html.contains("ООО &quot;Организация&quot;/(ИНН-7700000009)"));
@@ -398,10 +410,11 @@ private slots:
         fields += TReport::textObjectNames();
         const QStringList tags = templateTags(r.templateText);
         for (const QString &tag : tags)
-            if (Dataset *d = ds(tag.section('.', 0, 0)); d && tag.startsWith("frx")) {
+            if (Dataset *d = dm.reportDataSource(tag.section('.', 0, 0))) {
                 sources << tag.section('.', 0, 0);
                 for (int i = 0; i < d->fieldCount(); ++i)
-                    fields << d->field(i).name << tag.section('.', 0, 0) + '.' + d->field(i).name;
+                    if (d->field(i).visible)
+                        fields << d->field(i).name << tag.section('.', 0, 0) + '.' + d->field(i).name;
             }
         QVERIFY(!sources.isEmpty());
         for (const QString &tag : tags)

@@ -1113,7 +1113,7 @@ BEGIN
             S = MOD(S * 48271, 2147483647);
             IF (DAT_ISP <= TODAY) THEN
             BEGIN
-              IF (MOD(S, 100) < IIF(DAT_ISP < TODAY - 60, 99, 85)) THEN
+              IF (MOD(S, 1000) < IIF(DAT_ISP < TODAY - 60, 996, 850)) THEN
               BEGIN
                 REMOVED = 1;
                 DAT_SN = MAXVALUE(DAT_ISP - MOD(S / 100, 8), DAT_RES);
@@ -1197,10 +1197,11 @@ BEGIN
               VALUES (GEN_ID(GEN_MOVE_VXOD_ID, 1), :ID_VX, 11, :SEC, :DAT_ISP);
           INSERT INTO MOVE_VXOD (ID, ID_VXOD, ID_ST_DOC, ID_SP_ISPOLN, DAT_PER)
             VALUES (GEN_ID(GEN_MOVE_VXOD_ID, 1), :ID_VX, 9, :MAN, :DAT_RES);
-          /* executors acknowledge within a few days, the newest not yet */
+          /* executors acknowledge within a few days; of the last two
+             weeks some not yet */
           S = MOD(S * 48271, 2147483647);
           DAT_A = DAT_RES + MOD(S, 3);
-          IF (DAT_A > TODAY OR MOD(S / 3, 10) = 0) THEN
+          IF (DAT_A > TODAY OR MOD(S / 3, 1000) < IIF(DAT_RES >= TODAY - 14, 300, 2)) THEN
             DAT_A = NULL;
           INSERT INTO ISPOLN_DOC (ID, ID_REG, ISPOLN, ID_PODRAZDELEN, DAT_POLUCH, DAT_ACQUAINT)
             VALUES (GEN_ID(GEN_ISPOLN_DOC_ID, 1), :ID_REG, :E1, :P1, :DAT_RES, :DAT_A);
@@ -1256,9 +1257,10 @@ BEGIN
             WHILE (J < K AND J < NE) DO
             BEGIN
               SELECT ID, ID2 FROM DEMO_LIST WHERE KIND = 32 AND POS = MOD(:X + :J * 7, :NE) INTO :Y, :R;
+              /* mostly within three days, one in ten late, a few never */
               S = MOD(S * 48271, 2147483647);
-              DAT_A = DAT_RES + MOD(S, 6);
-              IF (DAT_A > TODAY OR MOD(S / 6, 100) < 15) THEN
+              DAT_A = DAT_RES + IIF(MOD(S, 10) = 0, 4 + MOD(S / 10, 5), MOD(S / 10, 3));
+              IF (DAT_A > TODAY OR MOD(S / 100, 1000) < IIF(DAT_RES >= TODAY - 14, 300, 20)) THEN
                 DAT_A = NULL;
               INSERT INTO ACQUAINT_DOC (ID, ID_REG, ISPOLN, ID_PODRAZDELEN, DAT_POLUCH, DAT_ACQUAINT)
                 VALUES (GEN_ID(GEN_ACQUAINT_DOC_ID, 1), :ID_REG, :Y, :R, :DAT_RES, :DAT_A);

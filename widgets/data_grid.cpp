@@ -1,0 +1,762 @@
+#include "data_grid.h"
+
+#include "dataset/dataset_model.h"
+#include "filter_row.h"
+#include "grid_footer.h"
+#include "grid_header.h"
+#include "grid_view.h"
+#include "platform/ini_file.h"
+#include "wait_cursor.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+using kv::data::DatasetModel;
+using kv::data::Field;
+using kv::data::FieldType;
+using namespace kv::widgets;
+
+namespace {
+
+using SortList = QList<QPair<int, Qt::SortOrder>>;
+
+// Key of a column's setting in the layout section.
+QString layoutKey(const QString &field, const char *what)
+{
+    return QStringLiteral("Column.%1.%2").arg(field, QLatin1String(what));
+}
+
+// Characters a column is wide when nobody sized it: the field's display width, or
+// room for a typical value of its type.
+int defaultChars(const Field &f)
+{
+    if (f.displayWidth > 0)
+        return f.displayWidth;
+    switch (f.type) {
+    case FieldType::ftString: return std::clamp(f.size, 4, 30);
+    case FieldType::ftDate: return 17; // "12 сентября 2026 г."
+    case FieldType::ftDateTime: return 19;
+    case FieldType::ftBCD:
+    case FieldType::ftFloat: return 14;
+    case FieldType::ftBoolean: return 6;
+    case FieldType::ftMemo: return 20;
+    default: return 10;
+    }
+}
+
+} // namespace
+
+TDBGridEh::TDBGridEh(QWidget *parent) : QWidget(parent)
+{
+    m_view = new GridView(this);
+    m_titles = new GridTitleHeader(m_view);
+    m_indicator = new GridRowIndicator(m_view);
+    m_view->setHorizontalHeader(m_titles);
+    m_view->setVerticalHeader(m_indicator);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setWordWrap(false);
+    m_view->setCornerButtonEnabled(false);
+    m_view->setTabKeyNavigation(false);
+    m_view->viewport()->setMouseTracking(true);
+    const int rowH = fontMetrics().height() + 6;
+    m_indicator->setMinimumSectionSize(qMin(rowH, 8));
+    m_indicator->setDefaultSectionSize(rowH);
+    m_titles->setMinimumSectionSize(16);
+    m_view->setItemDelegate(new GridDelegate([this](int row) { return isSelected(row); },
+                                             [this](int row) { return row == m_detailRow; }, this));
+
+    m_titles->setSortMarkOf([this](int column) {
+        GridTitleHeader::SortMark mark;
+        if (!m_ds)
+            return mark;
+        const SortList &sort = m_ds->sort();
+        const int fi = fieldOfColumn(column);
+        mark.count = static_cast<int>(sort.size());
+        for (int i = 0; i < sort.size(); ++i)
+            if (sort[i].first == fi) {
+                mark.direction = sort[i].second == Qt::AscendingOrder ? 1 : -1;
+                mark.position = i + 1;
+            }
+        return mark;
+    });
+    m_titles->setColorOf([this](int column) { return m_titleColors.value(fieldName(column)); });
+    m_indicator->setCheckedOf([this](int row) { return isSelected(row); });
+
+    m_filterRow = new GridFilterRow(m_titles, m_titles->titleHeight());
+    m_filterRow->hide();
+    m_footer = new GridFooter(m_titles, m_indicator, m_view);
+    m_view->setFooter(m_footer, 0);
+
+    auto *frame = new QFrame(m_view->viewport());
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    m_panel1 = new QWidget(frame);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    frameLayout->addWidget(m_panel1);
+    frame->hide();
+    m_detail = frame;
+
+    connect(m_titles, &QHeaderView::sectionClicked, this, &TDBGridEh::titleClicked);
+    connect(m_titles, &QHeaderView::sectionResized, this, &TDBGridEh::relayoutOverlays);
+    connect(m_titles, &QHeaderView::sectionMoved, this, &TDBGridEh::relayoutOverlays);
+    connect(m_indicator, &QHeaderView::sectionResized, this, &TDBGridEh::relayoutOverlays);
+    connect(m_view, &GridView::contentsMoved, this, &TDBGridEh::relayoutOverlays);
+    connect(m_indicator, &GridRowIndicator::rowClicked, this, &TDBGridEh::toggleRow);
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit cellDoubleClicked(index.row(), index.column()); });
+    connect(m_filterRow, &GridFilterRow::valuesChanged, this, &TDBGridEh::applyFilter);
+    m_view->setKeyHook([this](QKeyEvent *e) { return keyHook(e); });
+
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(1500);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { m_search.clear(); });
+
+    m_view->viewport()->installEventFilter(this);
+    m_titles->viewport()->installEventFilter(this);
+    m_indicator->viewport()->installEventFilter(this);
+}
+
+TDBGridEh::~TDBGridEh() = default;
+
+QTableView *TDBGridEh::view() const { return m_view; }
+
+void TDBGridEh::setDataset(Dataset *ds)
+{
+    for (const auto &c : m_dsConnections)
+        disconnect(c);
+    m_dsConnections.clear();
+    hideDetailPanel();
+    m_selected.clear();
+    m_selectedSet.clear();
+    m_filterApplied = false;
+    m_search.clear();
+
+    m_ds = ds;
+    DatasetModel *old = m_model;
+    QItemSelectionModel *oldSelection = m_view->selectionModel();
+    m_model = ds ? new GridModel(ds, this) : nullptr;
+    m_view->setModel(m_model);
+    delete oldSelection;
+    delete old;
+    m_footer->setModel(m_model);
+    m_columnFields.clear();
+    columnsChanged();
+    if (m_model) {
+        connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) { viewCurrentChanged(current); });
+        connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridEh::datasetReset);
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m_model, signal, m_footer, &GridFooter::invalidate);
+        connect(m_model, &QAbstractItemModel::dataChanged, m_footer, &GridFooter::invalidate);
+        m_dsConnections << connect(ds, &Dataset::currentChanged, this, &TDBGridEh::datasetCurrentChanged);
+        m_dsConnections << connect(ds, &Dataset::afterOpen, this, &TDBGridEh::clearSelection);
+    }
+    datasetCurrentChanged(ds ? ds->currentRow() : -1);
+    selectionWasChanged();
+}
+
+// ---------------------------------------------------------------------------
+// following the dataset
+
+void TDBGridEh::datasetReset()
+{
+    // The rows were replaced: a closed dataset's bookmarks mean nothing any more.
+    if (!m_ds || !m_ds->isActive())
+        clearSelection();
+    hideDetailPanel();
+    columnsChanged();
+    m_footer->invalidate();
+    m_indicator->viewport()->update();
+    datasetCurrentChanged(m_ds ? m_ds->currentRow() : -1);
+}
+
+void TDBGridEh::datasetCurrentChanged(int row)
+{
+    if (!m_model)
+        return;
+    if (!m_syncing) {
+        const QScopedValueRollback<bool> guard(m_syncing, true);
+        const QModelIndex index = row >= 0 && row < m_model->rowCount()
+                                      ? m_model->index(row, std::clamp(m_column, 0, qMax(0, columnCount() - 1)))
+                                      : QModelIndex();
+        if (index != m_view->currentIndex())
+            m_view->setCurrentIndex(index);
+    }
+    placeDetailPanel();
+}
+
+void TDBGridEh::viewCurrentChanged(const QModelIndex &current)
+{
+    if (current.isValid() && current.column() != m_column) {
+        m_column = current.column();
+        m_search.clear();
+    }
+    if (m_syncing || !m_ds || !current.isValid())
+        return;
+    if (current.row() != m_ds->currentRow()) {
+        const QScopedValueRollback<bool> guard(m_syncing, true);
+        m_ds->setCurrentRow(current.row());
+    }
+    placeDetailPanel();
+}
+
+void TDBGridEh::columnsChanged()
+{
+    QStringList names;
+    for (int c = 0; c < columnCount(); ++c)
+        names << fieldName(c);
+    if (names == m_columnFields)
+        return;
+    m_columnFields = names;
+    m_hiddenWidths.clear();
+    // A new set of fields: field order, every column shown, widths from the fields.
+    const QFontMetrics fm = m_view->fontMetrics();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_titles->visualIndex(c) != c)
+            m_titles->moveSection(m_titles->visualIndex(c), c);
+        m_titles->showSection(c);
+        const int chars = defaultChars(m_ds->field(fieldOfColumn(c)));
+        m_titles->resizeSection(c, std::clamp(chars * fm.averageCharWidth() + 10, 30, 500));
+    }
+    m_filterRow->setColumnCount(columnCount());
+    if (m_filterApplied) {
+        m_filterApplied = false;
+        m_ds->clearFilter();
+    }
+    relayoutOverlays();
+}
+
+// ---------------------------------------------------------------------------
+// columns
+
+int TDBGridEh::columnCount() const { return m_model ? m_model->columnCount() : 0; }
+
+int TDBGridEh::fieldOfColumn(int column) const { return m_model ? m_model->fieldOfColumn(column) : -1; }
+
+int TDBGridEh::columnOfField(const QString &fieldName) const
+{
+    return m_model && m_ds ? m_model->columnOfField(m_ds->fieldIndex(fieldName)) : -1;
+}
+
+QString TDBGridEh::fieldName(int column) const
+{
+    const int fi = fieldOfColumn(column);
+    return fi >= 0 ? m_ds->field(fi).name : QString();
+}
+
+QString TDBGridEh::columnTitle(int column) const
+{
+    const int fi = fieldOfColumn(column);
+    return fi >= 0 ? m_ds->field(fi).label() : QString();
+}
+
+int TDBGridEh::columnWidth(int column) const
+{
+    if (m_titles->isSectionHidden(column))
+        return m_hiddenWidths.value(fieldName(column), m_titles->defaultSectionSize());
+    return m_titles->sectionSize(column);
+}
+
+void TDBGridEh::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (m_titles->isSectionHidden(column))
+        m_hiddenWidths[fieldName(column)] = width;
+    else
+        m_titles->resizeSection(column, width);
+}
+
+bool TDBGridEh::isColumnVisible(int column) const
+{
+    return column >= 0 && column < columnCount() && !m_titles->isSectionHidden(column);
+}
+
+void TDBGridEh::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnCount() || visible == isColumnVisible(column))
+        return;
+    const QString name = fieldName(column);
+    if (visible) {
+        m_titles->showSection(column);
+        if (m_hiddenWidths.contains(name))
+            m_titles->resizeSection(column, m_hiddenWidths.take(name));
+    } else {
+        m_hiddenWidths[name] = m_titles->sectionSize(column);
+        m_titles->hideSection(column);
+    }
+    m_footer->invalidate();
+    relayoutOverlays();
+}
+
+int TDBGridEh::currentColumn() const { return m_column; }
+
+void TDBGridEh::setCurrentColumn(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_column = column;
+    if (m_ds && m_ds->currentRow() >= 0)
+        m_view->setCurrentIndex(m_model->index(m_ds->currentRow(), column));
+}
+
+int TDBGridEh::rowHeight() const { return m_indicator->defaultSectionSize(); }
+
+// ---------------------------------------------------------------------------
+// selection
+
+TDBGridEh::Bookmark TDBGridEh::bookmarkOfRow(int row) const
+{
+    if (!m_ds || row < 0 || row >= m_ds->recordCount())
+        return 0;
+    const int current = m_ds->currentRow();
+    if (row == current)
+        return m_ds->bookmark();
+    if (current < 0 || m_ds->state() != Dataset::State::Browse)
+        return 0;
+    // The dataset tells the bookmark of its current row: step there and back unseen.
+    const QSignalBlocker quiet(m_ds.data());
+    m_ds->setCurrentRow(row);
+    const Bookmark b = m_ds->bookmark();
+    m_ds->setCurrentRow(current);
+    return b;
+}
+
+bool TDBGridEh::isSelected(int row) const
+{
+    if (m_selected.isEmpty())
+        return false;
+    const Bookmark b = bookmarkOfRow(row);
+    return b != 0 && m_selectedSet.contains(b);
+}
+
+void TDBGridEh::selectRow(int row, bool on)
+{
+    const Bookmark b = bookmarkOfRow(row);
+    if (b == 0 || m_selectedSet.contains(b) == on)
+        return;
+    if (on) {
+        m_selected.append(b);
+        m_selectedSet.insert(b);
+    } else {
+        m_selected.removeOne(b);
+        m_selectedSet.remove(b);
+    }
+    selectionWasChanged();
+}
+
+void TDBGridEh::clearSelection()
+{
+    if (m_selected.isEmpty())
+        return;
+    m_selected.clear();
+    m_selectedSet.clear();
+    selectionWasChanged();
+}
+
+int TDBGridEh::selectAll()
+{
+    if (!m_ds)
+        return 0;
+    const WaitCursor wait;
+    m_ds->fetchRest();
+    m_selected.clear();
+    m_selectedSet.clear();
+    for (int row = 0; row < m_ds->recordCount(); ++row)
+        if (const Bookmark b = bookmarkOfRow(row); b != 0) {
+            m_selected.append(b);
+            m_selectedSet.insert(b);
+        }
+    selectionWasChanged();
+    return selectedCount();
+}
+
+int TDBGridEh::invertSelection()
+{
+    if (!m_ds)
+        return 0;
+    const WaitCursor wait;
+    m_ds->fetchRest();
+    for (int row = 0; row < m_ds->recordCount(); ++row) {
+        const Bookmark b = bookmarkOfRow(row);
+        if (b == 0)
+            continue;
+        if (m_selectedSet.remove(b)) {
+            m_selected.removeOne(b);
+        } else {
+            m_selected.append(b);
+            m_selectedSet.insert(b);
+        }
+    }
+    selectionWasChanged();
+    return selectedCount();
+}
+
+void TDBGridEh::toggleRow(int row)
+{
+    selectRow(row, !isSelected(row));
+    if (m_ds)
+        m_ds->setCurrentRow(row);
+}
+
+void TDBGridEh::selectionWasChanged()
+{
+    m_indicator->viewport()->update();
+    m_view->viewport()->update();
+    emit selectionChanged();
+}
+
+// ---------------------------------------------------------------------------
+// sorting
+
+int TDBGridEh::columnSortState(int column) const
+{
+    const int fi = fieldOfColumn(column);
+    if (fi < 0)
+        return 0;
+    for (const auto &[field, order] : m_ds->sort())
+        if (field == fi)
+            return order == Qt::AscendingOrder ? 1 : -1;
+    return 0;
+}
+
+void TDBGridEh::applySort(const SortList &sort)
+{
+    if (!m_ds || sort == m_ds->sort())
+        return;
+    const WaitCursor wait;
+    m_ds->setSort(sort);
+    m_titles->viewport()->update();
+}
+
+void TDBGridEh::setColumnSortState(int column, int state)
+{
+    const int fi = fieldOfColumn(column);
+    if (fi < 0)
+        return;
+    SortList sort = m_ds->sort();
+    const auto it = std::find_if(sort.begin(), sort.end(), [fi](const auto &s) { return s.first == fi; });
+    const Qt::SortOrder order = state > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (state == 0 && it != sort.end())
+        sort.erase(it);
+    else if (state != 0 && it != sort.end())
+        it->second = order;
+    else if (state != 0)
+        sort.append({fi, order});
+    applySort(sort);
+}
+
+bool TDBGridEh::sortFromTitleMenu(int column, Qt::SortOrder order)
+{
+    const int fi = fieldOfColumn(column);
+    if (fi < 0)
+        return false;
+    m_tag = column;
+    for (int c = 0; c < columnCount(); ++c)
+        if (c != column)
+            setTitleColor(c, titleFaceColor());
+    const int state = columnSortState(column);
+    const bool acts = state != (order == Qt::AscendingOrder ? 1 : -1);
+    if (acts)
+        applySort({{fi, order}});
+    else
+        applySort({{fi, state > 0 ? Qt::AscendingOrder : Qt::DescendingOrder}});
+    if (acts)
+        setTitleColor(column, sortedTitleColor());
+    return acts;
+}
+
+void TDBGridEh::titleClicked(int column)
+{
+    const int fi = fieldOfColumn(column);
+    if (fi < 0)
+        return;
+    const int state = columnSortState(column);
+    if (m_titles->pressModifiers() & Qt::ControlModifier) {
+        setColumnSortState(column, state == 0 ? 1 : -state);
+        return;
+    }
+    applySort({{fi, state > 0 ? Qt::DescendingOrder : Qt::AscendingOrder}});
+}
+
+QColor TDBGridEh::titleFaceColor() const { return palette().color(QPalette::Button); }
+
+QColor TDBGridEh::titleColor(int column) const
+{
+    return m_titleColors.value(fieldName(column), titleFaceColor());
+}
+
+void TDBGridEh::setTitleColor(int column, const QColor &color)
+{
+    const QString name = fieldName(column);
+    if (name.isEmpty())
+        return;
+    m_titleColors[name] = color;
+    m_titles->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// filter row
+
+void TDBGridEh::setFilterRowVisible(bool on)
+{
+    m_filterRow->setVisible(on);
+    m_titles->setStripHeight(on ? m_filterRow->rowHeight() : 0);
+    m_view->relayout();
+    relayoutOverlays();
+}
+
+bool TDBGridEh::filterRowVisible() const { return m_titles->stripHeight() > 0; }
+
+QString TDBGridEh::filterValue(int column) const { return m_filterRow->value(column); }
+
+void TDBGridEh::setFilterValue(int column, const QString &text) { m_filterRow->setValue(column, text); }
+
+QLineEdit *TDBGridEh::filterEditor(int column) const { return m_filterRow->editor(column); }
+
+void TDBGridEh::clearFilterValues()
+{
+    m_filterRow->clear();
+    if (m_filterApplied && m_ds) {
+        m_filterApplied = false;
+        m_ds->clearFilter();
+    }
+}
+
+void TDBGridEh::applyFilter()
+{
+    if (!m_ds)
+        return;
+    // Each term names its field as well, so that a reopened dataset with other fields
+    // never reads the wrong column.
+    struct Term {
+        int field;
+        QString name;
+        QString text;
+    };
+    std::vector<Term> terms;
+    for (int c = 0; c < columnCount(); ++c)
+        if (const QString text = m_filterRow->value(c); !text.isEmpty())
+            terms.push_back({fieldOfColumn(c), fieldName(c), text});
+    if (terms.empty()) {
+        if (m_filterApplied) {
+            m_filterApplied = false;
+            m_ds->clearFilter();
+        }
+        return;
+    }
+    m_filterApplied = true;
+    m_ds->setFilter([terms](const Dataset &d, int row) {
+        for (const Term &t : terms) {
+            if (t.field >= d.fieldCount() || d.field(t.field).name != t.name)
+                continue;
+            const Field &f = d.field(t.field);
+            if (!d.textMatches(f.displayText(d.storedValue(row, t.field)), t.text))
+                return false;
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// footer
+
+void TDBGridEh::setFooterVisible(bool on)
+{
+    m_footerVisible = on;
+    m_view->setFooter(m_footer, on ? m_footer->rowHeight() : 0);
+}
+
+void TDBGridEh::setSumListActive(bool on) { m_footer->setActive(on); }
+
+bool TDBGridEh::sumListActive() const { return m_footer->isActive(); }
+
+QString TDBGridEh::footerText(int column) const { return m_footer->text(column); }
+
+// ---------------------------------------------------------------------------
+// keys and incremental search
+
+bool TDBGridEh::keyHook(QKeyEvent *e)
+{
+    e->ignore();
+    emit keyPressed(e);
+    if (e->isAccepted())
+        return true;
+    e->accept();
+    return searchKey(e);
+}
+
+bool TDBGridEh::searchKey(QKeyEvent *e)
+{
+    if (!m_ds || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (!m_search.isEmpty() && (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Escape)) {
+        if (e->key() == Qt::Key_Backspace)
+            m_search.chop(1);
+        else
+            m_search.clear();
+        m_searchTimer.start();
+        return true;
+    }
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (typed.at(0).isSpace() && m_search.isEmpty()))
+        return false;
+    m_searchTimer.start();
+    if (findIncremental(m_search + typed))
+        m_search += typed;
+    return true;
+}
+
+bool TDBGridEh::findIncremental(const QString &text)
+{
+    const int fi = fieldOfColumn(std::clamp(m_column, 0, qMax(0, columnCount() - 1)));
+    if (fi < 0)
+        return false;
+    const Field &f = m_ds->field(fi);
+    const auto find = [&] {
+        for (int row = 0; row < m_ds->recordCount(); ++row)
+            if (f.displayText(m_ds->value(row, fi)).startsWith(text, Qt::CaseInsensitive))
+                return m_ds->setCurrentRow(row);
+        return false;
+    };
+    if (find())
+        return true;
+    if (!m_ds->canFetchMore())
+        return false;
+    const WaitCursor wait;
+    m_ds->fetchRest();
+    return find();
+}
+
+// ---------------------------------------------------------------------------
+// detail panel
+
+void TDBGridEh::setDetailPanelEnabled(bool on)
+{
+    m_detailEnabled = on;
+    if (on)
+        placeDetailPanel();
+    else
+        hideDetailPanel();
+}
+
+void TDBGridEh::placeDetailPanel()
+{
+    const int row = m_ds ? m_ds->currentRow() : -1;
+    const int want = m_detailEnabled && m_model && row >= 0 && row < m_model->rowCount() ? row : -1;
+    if (want == m_detailRow)
+        return;
+    hideDetailPanel();
+    if (want < 0)
+        return;
+    m_detailRow = want;
+    m_indicator->resizeSection(want, rowHeight() + DetailPanelHeight);
+    relayoutOverlays();
+    m_view->scrollTo(m_model->index(want, std::clamp(m_column, 0, qMax(0, columnCount() - 1))));
+    emit detailPanelShown(want);
+}
+
+void TDBGridEh::hideDetailPanel()
+{
+    m_detail->hide();
+    if (m_detailRow < 0)
+        return;
+    const int old = m_detailRow;
+    m_detailRow = -1;
+    if (old < m_indicator->count())
+        m_indicator->resizeSection(old, rowHeight());
+    emit detailPanelHidden(old);
+}
+
+void TDBGridEh::relayoutOverlays()
+{
+    m_filterRow->setTop(m_titles->titleHeight());
+    if (!m_filterRow->isHidden())
+        m_filterRow->relayout();
+    m_footer->update();
+    if (m_detailRow >= 0) {
+        const int top = m_view->rowViewportPosition(m_detailRow) + rowHeight();
+        m_detail->setGeometry(0, top, m_view->viewport()->width(), DetailPanelHeight);
+        m_detail->show();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// mouse
+
+bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint pos = me->position().toPoint();
+    const bool rightUp = type == QEvent::MouseButtonRelease && me->button() == Qt::RightButton;
+    if (watched == m_view->viewport()) {
+        const QModelIndex index = m_view->indexAt(pos);
+        const int row = index.isValid() ? index.row() : -1;
+        const int column = index.isValid() ? index.column() : -1;
+        if (type == QEvent::MouseMove)
+            emit mouseMovedOver(row, column);
+        else if (rightUp && index.isValid())
+            emit cellRightClicked(row, column, me->globalPosition().toPoint());
+    } else if (watched == m_titles->viewport()) {
+        const int column = m_titles->logicalIndexAt(pos);
+        if (type == QEvent::MouseMove)
+            emit mouseMovedOver(-1, column);
+        else if (rightUp && column >= 0 && pos.y() < m_titles->titleHeight())
+            emit titleRightClicked(column, me->globalPosition().toPoint());
+    } else if (watched == m_indicator->viewport() && type == QEvent::MouseMove) {
+        emit mouseMovedOver(m_indicator->logicalIndexAt(pos), -1);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// layout
+
+void TDBGridEh::saveLayout(kv::platform::IniFile &ini, const QString &section) const
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString name = fieldName(c);
+        ini.writeInteger(section, layoutKey(name, "Index"), m_titles->visualIndex(c));
+        ini.writeInteger(section, layoutKey(name, "Width"), columnWidth(c));
+        ini.writeBool(section, layoutKey(name, "Visible"), isColumnVisible(c));
+    }
+}
+
+void TDBGridEh::restoreLayout(const kv::platform::IniFile &ini, const QString &section)
+{
+    std::multimap<int, int> places; // stored position -> column
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString name = fieldName(c);
+        if (ini.hasKey(section, layoutKey(name, "Visible")))
+            setColumnVisible(c, ini.readBool(section, layoutKey(name, "Visible"), true));
+        if (const int w = ini.readInteger(section, layoutKey(name, "Width"), 0); w > 0)
+            setColumnWidth(c, w);
+        if (ini.hasKey(section, layoutKey(name, "Index")))
+            places.emplace(ini.readInteger(section, layoutKey(name, "Index")), c);
+    }
+    // Placing the columns from the leftmost stored position on gives the stored order.
+    for (const auto &[place, column] : places)
+        m_titles->moveSection(m_titles->visualIndex(column), std::clamp(place, 0, columnCount() - 1));
+    relayoutOverlays();
+}

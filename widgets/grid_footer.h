@@ -1,0 +1,53 @@
+#pragma once
+// The grid's footer row: a count or a sum under each column, by the field's type.
+#include "dataset/field.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QHeaderView;
+
+namespace kv::data {
+class DatasetModel;
+}
+
+namespace kv::widgets {
+
+// One line under the rows holding per column the count of values (text and dates) or the
+// sum (numbers, money as "#,##0.00"), over the rows the dataset shows now. Values are
+// computed when first asked for after a change, so a hidden footer costs nothing.
+class GridFooter : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { None, Count, Sum };
+    static Kind kindOf(data::FieldType type);
+
+    GridFooter(QHeaderView *titles, QHeaderView *indicator, QWidget *parent);
+
+    void setModel(data::DatasetModel *model);
+    // Inactive: every column shows nothing.
+    void setActive(bool on);
+    bool isActive() const { return m_active; }
+    // The rows changed: values are recomputed when next needed.
+    void invalidate();
+    // The footer text of a model column; "" for none.
+    QString text(int column) const;
+    int rowHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void compute() const;
+    QString columnValue(int column) const;
+
+    QHeaderView *m_titles;
+    QHeaderView *m_indicator;
+    QPointer<data::DatasetModel> m_model;
+    bool m_active = true;
+    mutable bool m_dirty = true;
+    mutable QStringList m_texts;
+};
+
+} // namespace kv::widgets

@@ -1224,7 +1224,11 @@ BEGIN
   FOR SELECT d.ID_DOC FROM (
         SELECT r.ID AS ID_DOC FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 1
         UNION
-        SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN) d
+        SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN
+        UNION
+        -- Sent for approval without an approver: any approver may take it.
+        SELECT x.ID_REG FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
+          WHERE x.PR_UTVERGDEN = 0 AND r.NDOC IS NULL AND r.ISPOLN IS NULL) d
       ORDER BY d.ID_DOC DESC
       INTO :DOC
   DO
@@ -1381,7 +1385,8 @@ BEGIN
   IF (EMP > 0) THEN
     SELECT COUNT(*) FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
       WHERE x.PR_UTVERGDEN = 0 AND r.NDOC IS NULL
-        AND (r.ISPOLN = :EMP OR r.ISPOLN IS NULL)
+        -- Sent without an approver: every approver but its author is asked.
+        AND (r.ISPOLN = :EMP OR (r.ISPOLN IS NULL AND COALESCE(x.ID_ISPOLN, 0) <> :EMP))
       INTO :P_COUNT_DOC_FOR_UTVERGDEN;
   SUSPEND;
 END^

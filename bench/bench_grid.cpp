@@ -199,11 +199,11 @@ int main(int argc, char **argv)
             },
             [&] { steps = scrollToEnd(*grid, ds); });
         char what[80];
-        std::snprintf(what, sizeof what, "scroll to the end, fetching (%d steps)", steps);
+        std::snprintf(what, sizeof what, "scroll to the end: %d fetches, each painted", steps);
         line(what, ms);
+        std::printf("%-44s %9.1f ms\n", "  one step (fetch and paint)", ms / std::max(1, steps));
     }
 
-    if (qEnvironmentVariableIsSet("KV_SCROLL_ONLY")) return 0;
     // Work on every fetched row in a shown grid.
     ds.close();
     ds.setFetchAll(true);
@@ -211,6 +211,7 @@ int main(int argc, char **argv)
     grid.resize(1000, 700);
     openAndPaint(grid, ds);
     const auto settle = [] { QApplication::processEvents(); };
+    line("one screen repainted", best({}, [&] { grid.view()->viewport()->repaint(); }));
     line("local sort, text column", best([&] { grid.setColumnSortState(cNAIM, 0); settle(); },
                                          [&] { grid.setColumnSortState(cNAIM, 1); settle(); }));
     line("local sort, date then money column", best([&] { ds.setSort({}); settle(); }, [&] {
@@ -233,5 +234,6 @@ int main(int argc, char **argv)
                                                                  grid.footerText(c);
                                                          }));
     line("select all rows", best([&] { grid.clearSelection(); }, [&] { grid.selectAll(); }));
+    line("one screen repainted, every row selected", best({}, [&] { grid.view()->viewport()->repaint(); }));
     return 0;
 }

@@ -75,7 +75,7 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QWidget(parent)
     m_view->setTabKeyNavigation(false);
     m_view->viewport()->setMouseTracking(true);
     const int rowH = fontMetrics().height() + 6;
-    m_indicator->setMinimumSectionSize(qMin(rowH, 8));
+    m_indicator->setMinimumSectionSize(8);
     m_indicator->setDefaultSectionSize(rowH);
     m_titles->setMinimumSectionSize(16);
     m_view->setItemDelegate(new GridDelegate([this](int row) { return isSelected(row); },
@@ -157,8 +157,7 @@ void TDBGridEh::setDataset(Dataset *ds)
     delete oldSelection;
     delete old;
     m_footer->setModel(m_model);
-    m_columnFields.clear();
-    columnsChanged();
+    resetColumns();
     if (m_model) {
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) { viewCurrentChanged(current); });
@@ -168,6 +167,7 @@ void TDBGridEh::setDataset(Dataset *ds)
         connect(m_model, &QAbstractItemModel::dataChanged, m_footer, &GridFooter::invalidate);
         m_dsConnections << connect(ds, &Dataset::currentChanged, this, &TDBGridEh::datasetCurrentChanged);
         m_dsConnections << connect(ds, &Dataset::afterOpen, this, &TDBGridEh::clearSelection);
+        m_dsConnections << connect(ds, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
     datasetCurrentChanged(ds ? ds->currentRow() : -1);
     selectionWasChanged();
@@ -223,9 +223,15 @@ void TDBGridEh::columnsChanged()
     QStringList names;
     for (int c = 0; c < columnCount(); ++c)
         names << fieldName(c);
-    if (names == m_columnFields)
-        return;
-    m_columnFields = names;
+    if (names != m_columnFields)
+        resetColumns();
+}
+
+void TDBGridEh::resetColumns()
+{
+    m_columnFields.clear();
+    for (int c = 0; c < columnCount(); ++c)
+        m_columnFields << fieldName(c);
     m_hiddenWidths.clear();
     // A new set of fields: field order, every column shown, widths from the fields.
     const QFontMetrics fm = m_view->fontMetrics();
@@ -237,7 +243,7 @@ void TDBGridEh::columnsChanged()
         m_titles->resizeSection(c, std::clamp(chars * fm.averageCharWidth() + 10, 30, 500));
     }
     m_filterRow->setColumnCount(columnCount());
-    if (m_filterApplied) {
+    if (m_filterApplied && m_ds) {
         m_filterApplied = false;
         m_ds->clearFilter();
     }
@@ -247,9 +253,9 @@ void TDBGridEh::columnsChanged()
 // ---------------------------------------------------------------------------
 // columns
 
-int TDBGridEh::columnCount() const { return m_model ? m_model->columnCount() : 0; }
+int TDBGridEh::columnCount() const { return m_model && m_ds ? m_model->columnCount() : 0; }
 
-int TDBGridEh::fieldOfColumn(int column) const { return m_model ? m_model->fieldOfColumn(column) : -1; }
+int TDBGridEh::fieldOfColumn(int column) const { return m_model && m_ds ? m_model->fieldOfColumn(column) : -1; }
 
 int TDBGridEh::columnOfField(const QString &fieldName) const
 {
@@ -325,19 +331,7 @@ int TDBGridEh::rowHeight() const { return m_indicator->defaultSectionSize(); }
 
 TDBGridEh::Bookmark TDBGridEh::bookmarkOfRow(int row) const
 {
-    if (!m_ds || row < 0 || row >= m_ds->recordCount())
-        return 0;
-    const int current = m_ds->currentRow();
-    if (row == current)
-        return m_ds->bookmark();
-    if (current < 0 || m_ds->state() != Dataset::State::Browse)
-        return 0;
-    // The dataset tells the bookmark of its current row: step there and back unseen.
-    const QSignalBlocker quiet(m_ds.data());
-    m_ds->setCurrentRow(row);
-    const Bookmark b = m_ds->bookmark();
-    m_ds->setCurrentRow(current);
-    return b;
+    return m_ds ? m_ds->bookmarkOf(row) : 0;
 }
 
 bool TDBGridEh::isSelected(int row) const

@@ -30,12 +30,13 @@ class GridFilterRow;
 class GridFooter;
 } // namespace kv::widgets
 
-// The grid of a list window over one dataset. Rows are the dataset's visible rows and the
-// grid's current row is the dataset's current row; columns are its visible fields in the
-// order the user arranged them. A column number is the model column (the field's place
-// among the visible fields), whatever its position on screen.
+// The read-only data grid of a list window over one dataset.
 class TDBGridEh : public QWidget {
     Q_OBJECT
+    // Rows are the dataset's visible rows and the grid's current row is the dataset's
+    // current row; columns are its visible fields in the order the user arranged them. A
+    // column number is the model column (the field's place among the visible fields),
+    // whatever its position on screen.
 public:
     using Dataset = kv::data::Dataset;
     using Bookmark = Dataset::Bookmark;
@@ -150,6 +151,7 @@ private:
     void datasetCurrentChanged(int row);
     void viewCurrentChanged(const QModelIndex &current);
     void columnsChanged();
+    void resetColumns();
     void titleClicked(int column);
     void applySort(const QList<QPair<int, Qt::SortOrder>> &sort);
     void applyFilter();

@@ -8,10 +8,10 @@ class QLineEdit;
 
 namespace kv::widgets {
 
-// A strip of editors inside the title header, each aligned with its column and
-// following the column's resizes, moves, hiding and the horizontal scroll.
+// The strip of filter editors inside the title header, one under each column.
 class GridFilterRow : public QWidget {
     Q_OBJECT
+    // Each editor follows its column's resizes, moves, hiding and the horizontal scroll.
 public:
     // Lives on the header's viewport, `top` pixels below the header's top edge.
     GridFilterRow(QHeaderView *header, int top);

@@ -14,11 +14,12 @@ class DatasetModel;
 
 namespace kv::widgets {
 
-// One line under the rows holding per column the count of values (text and dates) or the
-// sum (numbers, money as "#,##0.00"), over the rows the dataset shows now. Values are
-// computed when first asked for after a change, so a hidden footer costs nothing.
+// The footer line under the rows: a count or a sum per column.
 class GridFooter : public QWidget {
     Q_OBJECT
+    // Counts of values for text and dates, sums for numbers (money as "#,##0.00"), over
+    // the rows the dataset shows now. Values are computed when first asked for after a
+    // change, so a hidden footer costs nothing.
 public:
     enum class Kind { None, Count, Sum };
     static Kind kindOf(data::FieldType type);

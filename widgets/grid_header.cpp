@@ -93,7 +93,10 @@ void GridTitleHeader::paintSection(QPainter *painter, const QRect &rect, int log
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
         if (mark.count > 1) {
             QFont small = painter->font();
-            small.setPointSizeF(small.pointSizeF() * 0.75);
+            if (small.pointSizeF() > 0)
+                small.setPointSizeF(small.pointSizeF() * 0.75);
+            else
+                small.setPixelSize(qMax(6, small.pixelSize() * 3 / 4));
             painter->setFont(small);
             painter->drawText(QRect(title.right() - kMarkWidth, title.top() + title.height() / 2 + 2, kMarkWidth - 2,
                                     title.height() / 2 - 2),

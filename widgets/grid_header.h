@@ -8,10 +8,10 @@
 
 namespace kv::widgets {
 
-// Column titles: word-wrapped in up to three lines, sort markers on several columns,
-// a background colour per title, and an optional strip under the titles for the filter row.
+// The column titles: three wrapped lines, sort markers, a colour per title.
 class GridTitleHeader : public QHeaderView {
     Q_OBJECT
+    // Sort markers may sit on several columns; a strip under the titles holds the filter row.
 public:
     // A column's sort marker: direction 1 ascending, -1 descending, 0 none; position is
     // the column's place among the sorted columns (from 1), shown when several are sorted.
@@ -54,11 +54,11 @@ private:
     Qt::KeyboardModifiers m_pressModifiers;
 };
 
-// The row indicator: the record number and a check box on every row; a click on a row
-// reports it (the grid toggles its selection). Rows keep one height; a taller row (the
-// one carrying the detail panel) shows number and box in its top part.
+// The row indicator: the record number and a selection check box on every row.
 class GridRowIndicator : public QHeaderView {
     Q_OBJECT
+    // A click on a row reports it (the grid toggles its selection). Rows keep one height;
+    // a taller row (the one carrying the detail panel) shows number and box in its top part.
 public:
     using CheckedOf = std::function<bool(int row)>;
 

@@ -8,18 +8,20 @@
 
 namespace kv::widgets {
 
-// The dataset's model as the grid shows it: while the dataset is filtered the grid works
-// on the rows already fetched and scrolling asks the server for no more.
+// The dataset's table model as the grid uses it.
 class GridModel : public data::DatasetModel {
+    // While the dataset is filtered the grid works on the rows already fetched and
+    // scrolling asks the server for no more.
 public:
     using DatasetModel::DatasetModel;
     bool canFetchMore(const QModelIndex &parent) const override;
 };
 
-// A table view with a footer line over the bottom of its viewport (the rows scroll far
-// enough to come out from under it) and a hook that sees every key before the view does.
+// The table view inside the grid, with room for a footer line and a key hook.
 class GridView : public QTableView {
     Q_OBJECT
+    // The footer lies over the bottom of the viewport and the rows scroll far enough to
+    // come out from under it; the hook sees every key before the view does.
 public:
     // Returns true when it took the key.
     using KeyHook = std::function<bool(QKeyEvent *)>;
@@ -50,10 +52,11 @@ private:
     int m_footerHeight = 0;
 };
 
-// Paints a cell: ticked rows tinted, and on the row that carries the detail panel only
-// its first line (the panel covers the rest).
+// Paints the grid's cells, tinting ticked rows.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
+    // On the row that carries the detail panel only its first line is painted; the panel
+    // covers the rest.
 public:
     using RowTest = std::function<bool(int row)>;
 

@@ -603,12 +603,25 @@ Dataset::Bookmark Dataset::bookmark() const
     return m_rowIds[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])];
 }
 
-bool Dataset::gotoBookmark(Bookmark b)
+Dataset::Bookmark Dataset::bookmarkOf(int row) const
+{
+    if (row < 0 || row >= recordCount())
+        return 0;
+    return m_rowIds[static_cast<size_t>(m_view[static_cast<size_t>(row)])];
+}
+
+int Dataset::rowOf(Bookmark b) const
 {
     for (size_t i = 0; i < m_view.size(); ++i)
         if (m_rowIds[static_cast<size_t>(m_view[i])] == b)
-            return setCurrentRow(static_cast<int>(i));
-    return false;
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Dataset::gotoBookmark(Bookmark b)
+{
+    const int row = rowOf(b);
+    return row >= 0 && setCurrentRow(row);
 }
 
 bool Dataset::locate(const QStringList &fields, const QVariantList &values, LocateOptions options)

@@ -146,6 +146,9 @@ public:
     QVariant fieldValue(int field) const;
 
     Bookmark bookmark() const;
+    // The bookmark of any visible row (0 for none), and the visible row of a bookmark (-1).
+    Bookmark bookmarkOf(int row) const;
+    int rowOf(Bookmark b) const;
     bool gotoBookmark(Bookmark b);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})

@@ -24,6 +24,7 @@ constexpr int kRows = 600;
 constexpr int kFirstFetch = 256;
 } // namespace
 
+// The grid over a table of 600 documents, a fresh grid per test.
 class TestDataGrid : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
@@ -127,25 +128,27 @@ private slots:
     void sortStates_data()
     {
         QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("menuSorted"); // menu steps that sorted
         QTest::addColumn<int>("sorts");
         QTest::addColumn<QList<int>>("states");
         QTest::addColumn<int>("coloured"); // the column whose title has the sorted colour
         QTest::addColumn<int>("firstId");
-        QTest::newRow("ascending twice sorts once") << "a4 a4" << 1 << QList<int>{0, 1} << int(cKOL) << 1;
-        QTest::newRow("ascending then descending") << "a4 d4" << 2 << QList<int>{0, -1} << int(cKOL) << kRows;
-        QTest::newRow("descending twice sorts once") << "d4 d4" << 1 << QList<int>{0, -1} << int(cKOL) << kRows;
-        QTest::newRow("another column resets the first") << "d4 a0" << 2 << QList<int>{1, 0} << int(cID) << 1;
-        QTest::newRow("back to the first column") << "a4 d0 d4" << 3 << QList<int>{0, -1} << int(cKOL) << kRows;
-        QTest::newRow("title click sorts ascending") << "c4" << 1 << QList<int>{0, 1} << -1 << 1;
-        QTest::newRow("second click turns it round") << "c4 c4" << 2 << QList<int>{0, -1} << -1 << kRows;
-        QTest::newRow("ctrl+click adds a column") << "d4 C0" << 2 << QList<int>{1, -1} << int(cKOL) << kRows;
-        QTest::newRow("ctrl+click turns the added one") << "c4 C0 C0" << 3 << QList<int>{-1, 1} << -1 << 1;
-        QTest::newRow("plain click leaves one column") << "C4 C0 c0" << 3 << QList<int>{-1, 0} << -1 << kRows;
+        QTest::newRow("ascending twice sorts once") << "a4 a4" << 1 << 1 << QList<int>{0, 1} << int(cKOL) << 1;
+        QTest::newRow("ascending then descending") << "a4 d4" << 2 << 2 << QList<int>{0, -1} << int(cKOL) << kRows;
+        QTest::newRow("descending twice sorts once") << "d4 d4" << 1 << 1 << QList<int>{0, -1} << int(cKOL) << kRows;
+        QTest::newRow("another column resets the first") << "d4 a0" << 2 << 2 << QList<int>{1, 0} << int(cID) << 1;
+        QTest::newRow("back to the first column") << "a4 d0 d4" << 3 << 3 << QList<int>{0, -1} << int(cKOL) << kRows;
+        QTest::newRow("title click sorts ascending") << "c4" << 0 << 1 << QList<int>{0, 1} << -1 << 1;
+        QTest::newRow("second click turns it round") << "c4 c4" << 0 << 2 << QList<int>{0, -1} << -1 << kRows;
+        QTest::newRow("ctrl+click adds a column") << "d4 C0" << 1 << 2 << QList<int>{1, -1} << int(cKOL) << kRows;
+        QTest::newRow("ctrl+click turns the added one") << "c4 C0 C0" << 0 << 3 << QList<int>{-1, 1} << -1 << 1;
+        QTest::newRow("plain click leaves one column") << "C4 C0 c0" << 0 << 3 << QList<int>{-1, 0} << -1 << kRows;
     }
 
     void sortStates()
     {
         QFETCH(QString, steps);
+        QFETCH(int, menuSorted);
         QFETCH(int, sorts);
         QFETCH(QList<int>, states);
         QFETCH(int, coloured);
@@ -154,15 +157,20 @@ private slots:
         auto grid = showGrid(*ds);
         QSignalSpy reset(ds.get(), &Dataset::reset);
         int lastMenuColumn = 0;
+        int sortedByMenu = 0;
         for (const QString &step : steps.split(' ')) {
             const int column = step.mid(1).toInt();
             switch (step.at(0).toLatin1()) {
-            case 'a': grid->sortFromTitleMenu(column, Qt::AscendingOrder); lastMenuColumn = column; break;
-            case 'd': grid->sortFromTitleMenu(column, Qt::DescendingOrder); lastMenuColumn = column; break;
+            case 'a':
+            case 'd':
+                sortedByMenu += grid->sortFromTitleMenu(column, step.at(0) == 'a' ? Qt::AscendingOrder : Qt::DescendingOrder);
+                lastMenuColumn = column;
+                break;
             case 'c': clickTitle(*grid, column); break;
             case 'C': clickTitle(*grid, column, Qt::ControlModifier); break;
             }
         }
+        QCOMPARE(sortedByMenu, menuSorted);
         QCOMPARE(reset.count(), sorts);
         QCOMPARE((QList<int>{grid->columnSortState(cID), grid->columnSortState(cKOL)}), states);
         for (int column : {int(cID), int(cKOL)})
@@ -259,8 +267,12 @@ private slots:
     {
         auto ds = openDocs(false);
         auto grid = showGrid(*ds);
-        grid->setFilterRowVisible(true);
         QHeaderView *h = grid->view()->horizontalHeader();
+        const int titles = h->height();
+        QVERIFY(titles >= 3 * h->fontMetrics().lineSpacing()); // three lines of title
+        grid->setFilterRowVisible(true);
+        QCOMPARE(h->height(), titles + grid->filterEditor(cID)->parentWidget()->height());
+        QCOMPARE(grid->filterEditor(cID)->parentWidget()->geometry().top(), titles);
         const auto x = [&](int column) { return grid->filterEditor(column)->mapTo(h->viewport(), QPoint(0, 0)).x(); };
         grid->setColumnWidth(cID, 200);
         QCOMPARE(grid->filterEditor(cID)->width(), 199);
@@ -450,6 +462,19 @@ private slots:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
         QCOMPARE(doubled.count(), 1);
         QCOMPARE(doubled.at(0).at(0).toInt(), 2);
+    }
+
+    void outlivesItsDataset()
+    {
+        auto ds = openDocs(false);
+        auto grid = showGrid(*ds);
+        grid->setDetailPanelEnabled(true);
+        grid->selectRow(1, true);
+        ds.reset();
+        QCOMPARE(grid->columnCount(), 0);
+        QVERIFY(!grid->view()->model());
+        QCOMPARE(grid->detailPanelRow(), -1);
+        grid->view()->viewport()->repaint();
     }
 
     void layoutRoundTrip()

@@ -323,8 +323,15 @@ void TfParent_Spisok::updateSelectionStatus()
 
 void TfParent_Spisok::TBXINavigatorClick()
 {
-    if (Nav)
-        Nav->showNavigator();
+    if (!Nav)
+        return;
+    Nav->showNavigator();
+    // The next query keeps the widths the user gave the columns.
+    try {
+        Nav->storeColumnWidths();
+    } catch (const std::exception &e) {
+        kv::data::TDM::showError(e);
+    }
 }
 
 void TfParent_Spisok::TBXStringList1Click(int index)

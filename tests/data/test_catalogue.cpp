@@ -107,7 +107,7 @@ private slots:
             "INSERT INTO SP_NOMENKLATURE (ID, ID_SP_PODRAZDELEN, NOM) VALUES (1, 1, '01')",
             "INSERT INTO SP_DELO (ID, ID_SP_NOMENKLATURE, NOM, NAIM) VALUES (1, 1, '01-01', 'Переписка')",
             "INSERT INTO NOMENKLATURE (ID, ID_PARENT, ID_ITEM, STATE, IMAGE) VALUES (95, NULL, 1, 0, 10)",
-            "INSERT INTO SET_NAV (ID, NAME) VALUES (1, 'SPISOK_ALL_POST')",
+            "UPDATE OR INSERT INTO SET_NAV (ID, NAME) VALUES (1, 'SPISOK_ALL_POST') MATCHING (ID)",
         };
         for (const QString &sql : fixture)
             exec(sql);

@@ -1,0 +1,14 @@
+#pragma once
+#include "list_window.h"
+
+#include "main_frame.h"
+
+// The reference book of employees.
+class TForm6 : public TfParent_Spisok {
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget *owner = nullptr, bool mdiChild = true);
+};
+
+// The one window of this kind, empty while none exists.
+inline kv::app::Slot<TForm6> Form6;

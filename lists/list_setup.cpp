@@ -1,0 +1,15 @@
+#include "list_setup.h"
+
+#include "core/dm.h"
+#include "list_window.h"
+
+void initListWindow(TfParent_Spisok *w, const QString &objectName, const QString &caption, const QString &section,
+                    kv::data::Dataset *kv::data::TDMCatalogue::*dataset)
+{
+    w->setObjectName(objectName);
+    w->setWindowTitle(caption);
+    w->setStorageSection(section);
+    if (auto *dm = kv::data::TDM::instance())
+        w->setDataset(dm->*dataset);
+    w->FormCreate();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// What every list window does when it is made: its name, caption, layout section and
+// shared dataset, and then the end of its creation.
+#include "core/dm_catalogue.h"
+
+#include <QString>
+
+class TfParent_Spisok;
+
+void initListWindow(TfParent_Spisok *w, const QString &objectName, const QString &caption, const QString &section,
+                    kv::data::Dataset *kv::data::TDMCatalogue::*dataset);

@@ -1,0 +1,328 @@
+#include "navigator/statement_builder.h"
+
+#include "platform/codepage.h"
+
+namespace kv::nav {
+
+namespace {
+
+const QString kFieldsError =
+    QStringLiteral("Ошибка формирования списка полей (Fields) запроса!!! Обратитесь к администратору!!!");
+const QString kGroupError =
+    QStringLiteral("Ошибка формирования группировок (Group) запроса!!! Обратитесь к администратору!!!");
+const QString kOrderError = QStringLiteral("Ошибка формирования сортировки запроса!!! Обратитесь к администратору!!!");
+const QString kWhereError = QStringLiteral("Ошибка формирования условия запроса!!! Обратитесь к администратору!!!");
+const QString kHavingError = QStringLiteral("Ошибка формирования группировок запроса!!! Обратитесь к администратору!!!");
+const QString kStatementError = QStringLiteral("Ошибка формирования запроса к данным!");
+
+// The record of a row; a row without one cannot be turned into SQL.
+const TRecQuery &record(const TPropQuery &prop, int row)
+{
+    const TRecQuery *r = prop.rec(row);
+    if (!r)
+        throw std::out_of_range("no field record for the row");
+    return *r;
+}
+
+// Fields whose "пусто"/"не пусто" can only mean null: numbers, dates and times.
+bool testsNullOnly(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeInt:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The select-list expression of a shown row: F, sum(F) or count(F); empty for another
+// text in the function column.
+QString shownExpression(const ConditionGrid &grid, int row, const QString &f)
+{
+    const QString func = grid.cell(row, colFunc);
+    if (func == kFuncSum)
+        return QStringLiteral("sum(") + f + u')';
+    if (func == kFuncCount)
+        return QStringLiteral("count(") + f + u')';
+    if (func.isEmpty())
+        return f;
+    return {};
+}
+
+QString aggregateOrField(const ConditionGrid &grid, int row, const QString &f)
+{
+    const QString e = shownExpression(grid, row, f);
+    return e.isEmpty() ? f : e;
+}
+
+template <typename Part>
+QString guarded(const QString &message, Part part)
+{
+    try {
+        return part();
+    } catch (const std::exception &) {
+        throw StatementError(message);
+    }
+}
+
+QString upper(const QString &v)
+{
+    return v.toUpper();
+}
+
+QString whereClause(const QString &word, const TRecQuery &rec, const QString &v)
+{
+    const QString &f = rec.Naim;
+    const QString uf = QStringLiteral("upper(") + f + u')';
+    const bool blob = rec.tip == TFieldType::ftBlob;
+    if (word == u"пусто") {
+        if (testsNullOnly(rec.tip))
+            return u'(' + uf + QStringLiteral(" is null)");
+        return u'(' + uf + QStringLiteral(" is null or (") + f + u'=' + sqlLiteral({}) + QStringLiteral("))");
+    }
+    if (word == u"не пусто") {
+        if (testsNullOnly(rec.tip))
+            return u'(' + uf + QStringLiteral(" is not null)");
+        return u'(' + uf + QStringLiteral(" is not null and not (") + f + u'=' + sqlLiteral({}) + QStringLiteral("))");
+    }
+    if (word == u"совпадает")
+        return uf + u'=' + sqlLiteral(upper(v));
+    if (word == u"содержит") {
+        if (blob)
+            return QStringLiteral("posall(") + f + u',' + sqlLiteral(blobPattern(v)) + QStringLiteral(",0)>-1");
+        return uf + QStringLiteral("like") + sqlLiteral(u'%' + upper(v) + u'%');
+    }
+    if (word == u"не содержит")
+        return QStringLiteral("not ") + uf + QStringLiteral("like") + sqlLiteral(u'%' + upper(v) + u'%');
+    if (word == u"начинается")
+        return uf + QStringLiteral("like") + sqlLiteral(upper(v) + u'%');
+    if (word == u"заканчивается")
+        return uf + QStringLiteral("like") + sqlLiteral(u'%' + upper(v));
+    if (word == u"равно")
+        return f + u'=' + sqlLiteral(upper(v));
+    if (word == u"не равно")
+        return QStringLiteral(" not ") + f + u'=' + sqlLiteral(upper(v));
+    if (word == u"больше")
+        return f + u'>' + sqlLiteral(upper(v));
+    if (word == u"меньше")
+        return f + u'<' + sqlLiteral(upper(v));
+    if (word == u"не меньше")
+        return f + QStringLiteral(">=") + sqlLiteral(upper(v));
+    if (word == u"не больше")
+        return f + QStringLiteral("<=") + sqlLiteral(upper(v));
+    if (word == u"из перечня") {
+        if (v.isEmpty())
+            return {};
+        if (blob) {
+            QStringList parts;
+            for (const QString &item : listItems(v))
+                parts << QStringLiteral("posall(") + f + u',' + sqlLiteral(blobPattern(item)) + QStringLiteral(",0)>-1");
+            return u'(' + parts.join(QStringLiteral(" or ")) + u')';
+        }
+        return f + QStringLiteral(" in (") + WhereInFromSelect(v) + u')';
+    }
+    if (word == u"вне перечня")
+        return f + QStringLiteral(" not in (") + WhereInFromSelect(v) + u')';
+    if (word == u"в диапазоне")
+        return WhereBetweenFromSelect(f, v, false);
+    if (word == u"вне диапазона")
+        return WhereBetweenFromSelect(f, v, true);
+    return {};
+}
+
+} // namespace
+
+StatementError::StatementError(const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+QString sqlLiteral(const QString &text)
+{
+    if (text.contains(QChar(u'\0')))
+        throw StatementError(QStringLiteral("Значение с символом NUL не может войти в запрос"));
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + out + u'\'';
+}
+
+QString blobPattern(const QString &text)
+{
+    const QString ansi = kv::platform::fromWin1251(kv::platform::toWin1251(text));
+    QString out;
+    out.reserve(ansi.size() * 8);
+    for (const QChar c : ansi) {
+        const ushort u = c.unicode();
+        for (const int byte : {u & 0xFF, u >> 8})
+            out += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+    }
+    return out;
+}
+
+QStringList listItems(const QString &value)
+{
+    return value.trimmed().split(u'/');
+}
+
+QString WhereInFromSelect(const QString &value)
+{
+    QStringList literals;
+    for (const QString &item : listItems(value))
+        literals << sqlLiteral(item);
+    return literals.join(u',');
+}
+
+QString WhereBetweenFromSelect(const QString &field, const QString &value, bool negated)
+{
+    const QString op = negated ? QStringLiteral(" not between ") : QStringLiteral(" between ");
+    const qsizetype slash = value.indexOf(u'/');
+    if (slash < 0)
+        return field + op + sqlLiteral(value); // no high part: the server refuses it
+    QString high = value.mid(slash + 1);
+    high.replace(u'/', QStringLiteral(" And "));
+    return field + op + sqlLiteral(value.left(slash)) + QStringLiteral(" And ") + sqlLiteral(high);
+}
+
+QString FieldFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    return guarded(kFieldsError, [&] {
+        const bool grouped = grid.anyGrouped();
+        QStringList items;
+        for (int r = 0; r < grid.rows(); ++r) {
+            const TRecQuery &rec = record(prop, r);
+            if (grid.isShown(r)) {
+                const QString e = shownExpression(grid, r, rec.Naim);
+                if (!e.isEmpty())
+                    items << e;
+            } else if (!rec.grColumn && !grouped) {
+                items << rec.Naim;
+            }
+        }
+        return items.join(QStringLiteral(", "));
+    });
+}
+
+QString GroupFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    return guarded(kGroupError, [&] {
+        QStringList items;
+        for (int r = 0; r < grid.rows(); ++r) {
+            if (grid.isGrouped(r))
+                items << record(prop, r).Naim;
+        }
+        return items.join(u',');
+    });
+}
+
+QString OrderFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    return guarded(kOrderError, [&] {
+        QStringList items;
+        for (int r = 0; r < grid.rows(); ++r) {
+            const auto s = grid.sort(r);
+            if (!grid.isShown(r) || s == ConditionGrid::Sort::None)
+                continue;
+            items << aggregateOrField(grid, r, record(prop, r).Naim)
+                         + (s == ConditionGrid::Sort::Asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        }
+        return items.join(u',');
+    });
+}
+
+QString WhereFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    return guarded(kWhereError, [&] {
+        QStringList clauses;
+        for (int r = 0; r < grid.rows(); ++r) {
+            const QString word = grid.cell(r, colWhere);
+            if (word.isEmpty())
+                continue;
+            const QString clause = whereClause(word, record(prop, r), grid.cell(r, colValues));
+            if (!clause.isEmpty())
+                clauses << clause;
+        }
+        return clauses.join(QStringLiteral(" and "));
+    });
+}
+
+QString HavingFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    return guarded(kHavingError, [&] {
+        if (!grid.anyGrouped())
+            return QString();
+        QStringList clauses;
+        for (int r = 0; r < grid.rows(); ++r) {
+            if (!grid.isShown(r))
+                continue;
+            const QString word = grid.cell(r, colWhere);
+            QString op;
+            if (word == u"меньше")
+                op = QStringLiteral("<");
+            else if (word == u"больше")
+                op = QStringLiteral(">");
+            else if (word == u"не меньше")
+                op = QStringLiteral(">=");
+            else if (word == u"не больше")
+                op = QStringLiteral("<=");
+            else
+                continue;
+            clauses << aggregateOrField(grid, r, record(prop, r).Naim) + op
+                           + sqlLiteral(upper(grid.cell(r, colValues)));
+        }
+        return clauses.join(QStringLiteral(" and "));
+    });
+}
+
+QString buildStatement(const ConditionGrid &grid, const TPropQuery &prop, const QString &fromQuery)
+{
+    try {
+        const QString fields = FieldFromSelect(grid, prop);
+        const QString group = GroupFromSelect(grid, prop);
+        const QString where = WhereFromSelect(grid, prop);
+        const QString order = OrderFromSelect(grid, prop);
+        const QString having = HavingFromSelect(grid, prop);
+        QStringList lines{QStringLiteral("Select first :cnt_grid ") + fields + QStringLiteral(" from ") + fromQuery};
+        if (!where.isEmpty())
+            lines << QStringLiteral("where ") + where;
+        if (!group.isEmpty())
+            lines << QStringLiteral("Group by ") + group;
+        if (!having.isEmpty())
+            lines << QStringLiteral("having ") + having;
+        if (!order.isEmpty())
+            lines << QStringLiteral("order by ") + order;
+        return lines.join(u'\n');
+    } catch (const std::exception &) {
+        throw StatementError(kStatementError);
+    }
+}
+
+QList<ResultColumn> resultColumns(const ConditionGrid &grid, const TPropQuery &prop)
+{
+    QList<ResultColumn> out;
+    const bool grouped = grid.anyGrouped();
+    for (int r = 0; r < grid.rows(); ++r) {
+        const TRecQuery *rec = prop.rec(r);
+        if (!rec)
+            continue;
+        if (grid.isShown(r)) {
+            if (!shownExpression(grid, r, rec->Naim).isEmpty())
+                out.append({r, true});
+        } else if (!rec->grColumn && !grouped) {
+            out.append({r, false});
+        }
+    }
+    return out;
+}
+
+} // namespace kv::nav

@@ -1,0 +1,61 @@
+#pragma once
+// Builds the navigator's SELECT from the condition grid and the field settings. Pure
+// functions: no database, no windows. Every value typed into the grid reaches the
+// statement only as a quoted literal made by sqlLiteral().
+#include "navigator/condition_grid.h"
+#include "navigator/rec_query.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace kv::nav {
+
+// A part of the statement could not be built; message() is the text to show.
+class StatementError : public std::runtime_error {
+public:
+    explicit StatementError(const QString &message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The text as an SQL string literal: in single quotes, inner quotes doubled.
+// Throws StatementError for text holding a NUL character.
+QString sqlLiteral(const QString &text);
+// The search pattern of a text in a binary blob: the text through WIN1251 and back, then
+// every byte of its UTF-16LE form as \xNN (upper-case hex), for the server's posall().
+QString blobPattern(const QString &text);
+// Items of a list value: the value trimmed, split at every "/", items kept as typed.
+QStringList listItems(const QString &value);
+
+// Statement parts; each throws StatementError with its own message.
+QString FieldFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+QString GroupFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+QString WhereFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+QString OrderFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+QString HavingFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+// F between 'low' And 'high' ("not between" when negated). A value without "/" has no
+// high part and gives a statement the server refuses.
+QString WhereBetweenFromSelect(const QString &field, const QString &value, bool negated = false);
+// The items of a list value as literals joined by ",".
+QString WhereInFromSelect(const QString &value);
+
+// The whole statement, one line per non-empty part ("\n" between lines):
+//   Select first :cnt_grid <fields> from <fromQuery>
+//   where … / Group by … / having … / order by …
+// Throws StatementError("Ошибка формирования запроса к данным!") when any part fails.
+QString buildStatement(const ConditionGrid &grid, const TPropQuery &prop, const QString &fromQuery);
+
+// A column of the result in select-list order: which record it shows and whether it is
+// visible (a field fetched without being shown is hidden).
+struct ResultColumn {
+    int record = -1;
+    bool visible = true;
+};
+QList<ResultColumn> resultColumns(const ConditionGrid &grid, const TPropQuery &prop);
+
+} // namespace kv::nav

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "about_window.h"
+
 #include "acquaintance_journal.h"
 #include "addressees_book.h"
 #include "card_index.h"
@@ -259,7 +261,12 @@ void TForm1::buildMenus()
 
     QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
     help->addAction(QStringLiteral("Содержание"))->setObjectName(QStringLiteral("TBXItemContents"));
-    help->addAction(QStringLiteral("О программе"))->setObjectName(QStringLiteral("TBXItemAbout"));
+    QAction *about = help->addAction(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("TBXItemAbout"));
+    connect(about, &QAction::triggered, this, [this] {
+        TForm22 w(this);
+        w.exec();
+    });
 
     // The tray menu's settings; the notifications themselves hang on them later.
     pmInfo_NewDoc = new QMenu(this);

@@ -1,5 +1,6 @@
 // Window bases: the three modes, the close box routed through the main window,
 // the stored size and position, the wait message, and the help window.
+#include "about_window.h"
 #include "core/dm.h"
 #include "form_style.h"
 #include "help_window.h"
@@ -141,6 +142,14 @@ private slots:
         Show_Help(3);
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QVERIFY(!shown.isEmpty());
+
+        // The start-up login: SYSDBA as user and role, no employee.
+        TForm22 about;
+        QCOMPARE(about.lVerClient->text(), QString("3.4.5"));
+        QCOMPARE(about.lVerDB->text(), QString("3.4.5"));
+        QCOMPARE(about.lUser->text(), QString("SYSDBA"));
+        QCOMPARE(about.lRole->text(), QString("SYSDBA"));
+        QCOMPARE(about.lUserIspoln->text(), QString());
     }
 };
 

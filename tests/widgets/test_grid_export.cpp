@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv::data;
@@ -197,6 +198,21 @@ private slots:
         QCOMPARE(s.cells, want);
         QCOMPARE(numberFormat(path, s.styles.value("B3")), QString("dd.mm.yyyy"));
         QCOMPARE(numberFormat(path, s.styles.value("C3")), QString("0.00"));
+
+        // An office suite reads the file back, where one is installed.
+        const QString office = QStandardPaths::findExecutable("soffice");
+        if (!office.isEmpty()) {
+            QTemporaryDir out;
+            QProcess p;
+            p.start(office, {"--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                             out.path(), path});
+            QVERIFY(p.waitForFinished(120000));
+            QFile csv(out.path() + "/" + QFileInfo(path).completeBaseName() + ".csv");
+            QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+            const QString text = QString::fromUtf8(csv.readAll());
+            QVERIFY2(text.contains("Входящие за март") && text.contains("Наименование") && text.contains("05.03.2026"),
+                     qPrintable(text));
+        }
     }
 
     void excelColumnsInGridOrderAndAmpersandInFooter()

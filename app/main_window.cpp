@@ -4,6 +4,7 @@
 
 #include "acquaintance_journal.h"
 #include "addressees_book.h"
+#include "book_pickers.h"
 #include "card_index.h"
 #include "case_files_book.h"
 #include "core/dm.h"
@@ -199,6 +200,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildStatusBar();
     fillWindowMenu();
     m_navList = new TNav_List(this);
+    books::installBookPickers(*m_navList, &Param_Query);
     kv::app::MainFrame::setInstance(this);
 
     // 1. The stored layout and ticks; written again only when the window closes.

@@ -1,9 +1,9 @@
 #include "correspondence_kinds_book.h"
 
-#include "list_setup.h"
+#include "correspondence_kind_editor.h"
 
-TForm4::TForm4(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
-{
-    initListWindow(this, QStringLiteral("Form4"), QStringLiteral("Справочник видов корреспонденции"), QStringLiteral("Sp_Vid_Post"),
-                   &kv::data::TDMCatalogue::dsVid_post);
-}
+TForm4::TForm4(QWidget *owner, bool mdiChild) : TfParent_Sp(owner, mdiChild, books::VidPost, QStringLiteral("Form4")) {}
+
+void TForm4::TBXIInsertClick() { runNameEditor(fAdd_Vid_Post, false, false); }
+
+void TForm4::TBXIEditClick() { runNameEditor(fAdd_Vid_Post, true, true); }

@@ -1,9 +1,9 @@
 #include "document_kinds_book.h"
 
-#include "list_setup.h"
+#include "document_kind_editor.h"
 
-TForm5::TForm5(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
-{
-    initListWindow(this, QStringLiteral("Form5"), QStringLiteral("Справочник видов документов"), QStringLiteral("Sp_Vid_Doc"),
-                   &kv::data::TDMCatalogue::dsVid_Doc);
-}
+TForm5::TForm5(QWidget *owner, bool mdiChild) : TfParent_Sp(owner, mdiChild, books::VidDoc, QStringLiteral("Form5")) {}
+
+void TForm5::TBXIInsertClick() { runNameEditor(fAdd_Vid_Doc, false, false); }
+
+void TForm5::TBXIEditClick() { runNameEditor(fAdd_Vid_Doc, true, true); }

@@ -1,9 +1,18 @@
 #include "positions_book.h"
 
-#include "list_setup.h"
+#include "position_editor.h"
 
-TfSp_Dolgnost::TfSp_Dolgnost(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+TfSp_Dolgnost::TfSp_Dolgnost(QWidget *owner, bool mdiChild)
+    : TfParent_Sp(owner, mdiChild, books::Dolgnost, QStringLiteral("fSp_Dolgnost"))
 {
-    initListWindow(this, QStringLiteral("fSp_Dolgnost"), QStringLiteral("Справочник должностей"), QStringLiteral("Sp_Dolgnost"),
-                   &kv::data::TDMCatalogue::dSp_Dolgnost);
 }
+
+void TfSp_Dolgnost::TBXIInsertClick() { runNameEditor(fAdd_Sp_Dolgnost, false, false); }
+
+void TfSp_Dolgnost::TBXIEditClick() { runNameEditor(fAdd_Sp_Dolgnost, true, false); }
+
+// One question, one deletion: selected rows go through the dataset, the current row
+// through the delete procedure.
+void TfSp_Dolgnost::TBXIDeleteClick() { TfParent_Sp::TBXIDeleteClick(); }
+
+void TfSp_Dolgnost::deleteCurrent() { deleteCurrentByStatement(); }

@@ -1,13 +1,19 @@
 #pragma once
-#include "list_window.h"
+#include "reference_book.h"
 
-#include "main_frame.h"
-
-// The reference book of positions.
-class TfSp_Dolgnost : public TfParent_Spisok {
+// The reference book of positions; it deletes through its own procedure.
+class TfSp_Dolgnost : public TfParent_Sp {
     Q_OBJECT
 public:
     explicit TfSp_Dolgnost(QWidget *owner = nullptr, bool mdiChild = true);
+
+public slots:
+    void TBXIInsertClick() override;
+    void TBXIEditClick() override;
+    void TBXIDeleteClick() override;
+
+protected:
+    void deleteCurrent() override;
 };
 
 // The one window of this kind, empty while none exists.

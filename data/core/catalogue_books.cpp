@@ -38,9 +38,9 @@ void TDMCatalogue::createBooks()
     dsVid_post->setFetchAll(false);
     declare(dsVid_post, {"ID", "NAIM"}, {{"NAIM", "Вид корреспонденции"}});
 
-    // Employees: the columns the book shows; the user link is read by the users window.
+    // Employees: the columns the book shows and the user link, which the users window reads.
     const QString ispolnColumns = "ID, FAM, NAME, OTCH, FIO, D_ROGDEN, D_NACH, D_UVOLNEN, ID_DOLGNOST, NAIM_DOLGNOST, "
-                                  "ID_PODRAZDELEN, NAIM_PODRAZDELEN, ID_COMPANY, NAIM_COMPANY, D_NAZNACH, D_SNAT";
+                                  "ID_PODRAZDELEN, NAIM_PODRAZDELEN, ID_COMPANY, NAIM_COMPANY, D_NAZNACH, D_SNAT, USER_NAME";
     dsSp_Ispoln = make("dsSp_Ispoln", "SELECT " + ispolnColumns + " FROM VIEW_SP_ISPOLN ORDER BY FAM");
     // The organisation goes in as ID_SP_ADRESAT, the name the procedures give it; the
     // book shows it as ID_COMPANY, so the editor sets that parameter itself.

@@ -6,7 +6,9 @@
 #include "dataset/dataset_model.h"
 #include "fb/fb_statement.h"
 #include "help_window.h"
+#include "navigator/condition_grid_view.h"
 #include "navigator/statement_builder.h"
+#include "nav_list.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "wait_cursor.h"
@@ -23,7 +25,6 @@
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QTableView>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,6 +87,7 @@ TNavigator::TNavigator(QObject *, QWidget *AParent, Dataset *ADS, Dataset *AdSet
     m_grid = new kv::nav::ConditionGrid(this);
     buildForm();
     setWindowFlags(Qt::Widget);
+    setAutoFillBackground(true); // covers the list window, status bar included
     if (AParent) {
         setParent(AParent);
         AParent->installEventFilter(this);
@@ -144,18 +146,9 @@ void TNavigator::buildForm()
     TBXIHelp_Nav->setToolTip(QStringLiteral("Подсказка"));
     bars->addWidget(TBXToolbar2);
 
-    GrNavig = new QTableView(this);
-    GrNavig->setObjectName(QStringLiteral("GrNavig"));
-    GrNavig->setModel(m_grid);
-    GrNavig->verticalHeader()->setDefaultSectionSize(21);
-    GrNavig->verticalHeader()->hide();
-    GrNavig->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {60, 64, 124, 23, 24, 26, 96, 218};
-    for (int c = 0; c < kv::nav::kGridColumns; ++c)
-        GrNavig->setColumnWidth(c, widths[c]);
-    QPalette pal = GrNavig->palette();
-    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xE1)); // clInfoBk
-    GrNavig->setPalette(pal);
+    GrNavig = new kv::nav::ConditionGridView(this);
+    GrNavig->setGrid(m_grid, &m_prop);
+    GrNavig->setPicker([this](int row) { return pickValue(row); });
     layout->addWidget(GrNavig, 1);
 
     StatusBar1 = new QStatusBar(this);
@@ -237,6 +230,32 @@ void TNavigator::hideNavigator()
 {
     hide();
     emit navigatorShown(false);
+}
+
+void TNavigator::writeSelectedCell(const QString &text)
+{
+    const QModelIndex index = GrNavig->currentIndex();
+    if (!index.isValid())
+        return;
+    GrNavig->setUpdatesEnabled(false);
+    m_grid->setCell(index.row(), index.column(), text);
+    GrNavig->setUpdatesEnabled(true);
+}
+
+// The value picker the row's record names, when the program provides it.
+bool TNavigator::pickValue(int row)
+{
+    const TRecQuery *rec = m_prop.rec(row);
+    const auto *pickers = dynamic_cast<const TNav_List *>(m_navList.data());
+    if (!rec || rec->grColumnNav < 0 || !pickers || !pickers->has(rec->grColumnNav))
+        return false;
+    try {
+        if (const auto text = pickers->pick(rec->grColumnNav, parentWidget() ? parentWidget() : this))
+            writeSelectedCell(*text);
+    } catch (const std::exception &e) {
+        kv::data::TDM::showError(e);
+    }
+    return true;
 }
 
 void TNavigator::reject()

@@ -1,6 +1,7 @@
 #pragma once
 #include "form_style.h"
 #include "navigator/condition_grid.h"
+#include "navigator/condition_grid_view.h"
 #include "navigator/nav_settings.h"
 #include "navigator/param_query.h"
 #include "navigator/rec_query.h"
@@ -13,7 +14,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 class QToolButton;
 class TDBGridEh;
@@ -86,6 +86,8 @@ public:
     // Shows the navigator over its list (the list's toolbar hides meanwhile).
     void showNavigator();
     void hideNavigator();
+    // Writes a value picker's result into the selected cell of the condition grid.
+    void writeSelectedCell(const QString &text);
 
     // The form.
     QToolBar *TBXToolbar1 = nullptr;
@@ -96,7 +98,7 @@ public:
     QAction *TBXItem4 = nullptr, *TBXItem3 = nullptr, *TBXItem1 = nullptr;
     QToolBar *TBXToolbar2 = nullptr;
     QAction *TBXItem2 = nullptr, *TBXIHelp_Nav = nullptr;
-    QTableView *GrNavig = nullptr;
+    kv::nav::ConditionGridView *GrNavig = nullptr;
     QStatusBar *StatusBar1 = nullptr;
 
 signals:
@@ -117,6 +119,7 @@ private:
     void refuseUnlessSelect(const QString &sql) const;
     void writeErrorFiles(const QString &sql) const;
     void guardedCommand(void (TNavigator::*command)());
+    bool pickValue(int row);
 
     QPointer<kv::data::Dataset> m_ds;
     QPointer<kv::data::Dataset> m_dSetNav;

@@ -1,0 +1,31 @@
+#include "addressee_editor.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfAdd_Adresat::TfAdd_Adresat(QWidget *owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Ввод адресата"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto field = [this, layout](const QString &label, const QString &name) {
+        layout->addWidget(new QLabel(label, this));
+        auto *edit = new QPlainTextEdit(this);
+        edit->setObjectName(name);
+        edit->setTabChangesFocus(true);
+        layout->addWidget(edit, 1);
+        return edit;
+    };
+    edAdresat = field(QStringLiteral("Наименование адресата:"), QStringLiteral("edAdresat"));
+    edAdress = field(QStringLiteral("Адрес местонахождения:"), QStringLiteral("edAdress"));
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(460, 260);
+}

@@ -1,0 +1,37 @@
+#include "name_keys.h"
+
+#include "core/dm.h"
+#include "fb/fb_statement.h"
+
+using kv::data::TDM;
+
+namespace books {
+
+namespace {
+QVariant firstKey(TDM &dm, const QString &sql, const QString &name)
+{
+    return dm.guarded([&] {
+        kv::fb::Statement st(dm.dbDolmar, sql);
+        st.setParam(QStringLiteral("N"), name);
+        st.execute(dm.readTr());
+        const QVariant key = st.fetch() ? st.value(0) : QVariant();
+        st.close();
+        return key;
+    });
+}
+} // namespace
+
+QVariant keyByName(const QString &table, const QString &nameColumn, const QString &name)
+{
+    TDM *dm = TDM::instance();
+    if (!dm || name.trimmed().isEmpty())
+        return {};
+    // Table and column are fixed names of this program; the name is only a parameter.
+    const QString head = QStringLiteral("SELECT FIRST 1 ID FROM ") + table + QStringLiteral(" WHERE ") + nameColumn;
+    QVariant key = firstKey(*dm, head + QStringLiteral(" = :N ORDER BY ID"), name);
+    if (key.isNull())
+        key = firstKey(*dm, head + QStringLiteral(" STARTING WITH :N ORDER BY ID"), name);
+    return key;
+}
+
+} // namespace books

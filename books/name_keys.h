@@ -1,0 +1,14 @@
+#pragma once
+// Keys of book entries by the names shown in drop-downs.
+#include <QString>
+#include <QVariant>
+
+namespace books {
+
+// The key of the entry of a book table whose name column holds name, read by a keyed
+// query (not from a book dataset that a row limit or a filter may have cut short): a
+// whole-name match first, and only when there is none the first name beginning with
+// it. An empty (or blank) name matches nothing. A null QVariant when nothing matches.
+QVariant keyByName(const QString &table, const QString &nameColumn, const QString &name);
+
+} // namespace books

@@ -1,0 +1,312 @@
+#include "navigator/condition_editing.h"
+
+namespace kv::nav {
+
+namespace {
+
+using enum TFieldType;
+
+bool isIntegerType(TFieldType tip)
+{
+    return tip == ftSmallint || tip == ftInteger || tip == ftWord || tip == ftBCD;
+}
+
+// A function cell that applies an aggregate.
+bool holdsFunction(const QString &text)
+{
+    return !text.isEmpty() && text != kNoCondition;
+}
+
+// Shown exactly when the row is grouped or applies a function.
+void showGroupedAndAggregated(ConditionGrid &grid)
+{
+    for (int r = 0; r < grid.rows(); ++r)
+        grid.setShown(r, grid.isGrouped(r) || !grid.cell(r, colFunc).isEmpty());
+}
+
+QString reference(int row)
+{
+    return u'{' + QString::number(row + 1) + u'}';
+}
+
+} // namespace
+
+QStringList conditionWords(TFieldType tip)
+{
+    if (tip == ftString)
+        return {kNoCondition, "пусто", "не пусто", "совпадает", "содержит", "не содержит", "начинается",
+                "заканчивается", "из перечня", "вне перечня"};
+    if (isIntegerType(tip) || tip == ftDate)
+        return {kNoCondition, "пусто", "не пусто", "равно", "не равно", "больше", "меньше", "не больше",
+                "не меньше", "из перечня", "вне перечня", "в диапазоне", "вне диапазона"};
+    if (tip == ftBlob)
+        return {kNoCondition, "содержит", "из перечня"};
+    return {};
+}
+
+QStringList functionWords(TFieldType tip)
+{
+    if (tip == ftString || tip == ftDate)
+        return {kNoCondition, kFuncCount};
+    if (isIntegerType(tip))
+        return {kNoCondition, kFuncCount, kFuncSum};
+    return {};
+}
+
+QString columnHint(int column)
+{
+    switch (column) {
+    case colType: return QStringLiteral("Тип данных");
+    case colFunc: return QStringLiteral("функции, используемые для группировки значений");
+    case colNazv: return QStringLiteral("Наименование поля, включаемого в запрос");
+    case colGroup: return QStringLiteral("Признак включения поля в результат запроса");
+    case colOrderBy: return QStringLiteral("Признак сортировки по данному полю");
+    case colGroupBy: return QStringLiteral("Признак группировки по данному полю");
+    case colWhere: return QStringLiteral("вырианты условия для поиска для каждого из полей");
+    case colValues:
+        return QStringLiteral("Введите значения полей, для которых выбраны условия для поиска (для условий поиска "
+                              "\"из перечня\", \"в диапазоне\" значения вводятся через символ \"/\")");
+    default: return {};
+    }
+}
+
+void markCell(ConditionGrid &grid, int row, int column)
+{
+    if (row < 0 || row >= grid.rows())
+        return;
+    switch (column) {
+    case colGroup:
+        if (!grid.anyGrouped())
+            grid.setShown(row, !grid.isShown(row));
+        break;
+    case colOrderBy: {
+        const QString s = grid.cell(row, colOrderBy);
+        grid.setSort(row, s.isEmpty() ? ConditionGrid::Sort::Asc
+                          : s == kMarkAsc ? ConditionGrid::Sort::Desc
+                                          : ConditionGrid::Sort::None);
+        break;
+    }
+    case colGroupBy:
+        if (grid.isGrouped(row)) {
+            grid.setGrouped(row, false);
+            grid.setShown(row, false);
+        } else {
+            grid.setGrouped(row, true);
+        }
+        showGroupedAndAggregated(grid);
+        break;
+    default: break;
+    }
+}
+
+void markTitle(ConditionGrid &grid, int column)
+{
+    if (grid.rows() == 0)
+        return;
+    switch (column) {
+    case colGroup: {
+        const bool on = !grid.isShown(0);
+        for (int r = 0; r < grid.rows(); ++r)
+            grid.setShown(r, on);
+        break;
+    }
+    case colOrderBy: {
+        const QString s = grid.cell(0, colOrderBy);
+        const auto next = s.isEmpty() ? ConditionGrid::Sort::Asc
+                          : s == kMarkAsc ? ConditionGrid::Sort::Desc
+                                          : ConditionGrid::Sort::None;
+        for (int r = 0; r < grid.rows(); ++r)
+            grid.setSort(r, next);
+        break;
+    }
+    case colGroupBy: {
+        const bool on = !grid.isGrouped(0);
+        for (int r = 0; r < grid.rows(); ++r)
+            grid.setGrouped(r, on);
+        for (int r = 0; r < grid.rows(); ++r)
+            grid.setShown(r, grid.isGrouped(r));
+        break;
+    }
+    default: break;
+    }
+}
+
+void moveGridRow(ConditionGrid &grid, TPropQuery &prop, int from, int to)
+{
+    if (from < 0 || to < 0 || from >= grid.rows() || to >= grid.rows() || from == to)
+        return;
+    grid.moveRow(from, to);
+    prop.MovedRecQuery(from, to);
+    grid.renumber(prop);
+}
+
+QStringList ConditionEditor::menuWords(int row, int column) const
+{
+    const TRecQuery *rec = m_prop.rec(row);
+    if (!rec)
+        return {};
+    if (column == colFunc)
+        return functionWords(rec->tip);
+    if (column == colWhere)
+        return conditionWords(rec->tip);
+    return {};
+}
+
+void ConditionEditor::chooseWord(int row, int column, const QString &word)
+{
+    m_grid.setCell(row, column, word);
+    applyRules(row, column);
+}
+
+void ConditionEditor::beginTitleEdit(int row)
+{
+    m_oldVn = m_grid.cell(row, colNazv);
+}
+
+void ConditionEditor::editCell(int row, int column, const QString &text)
+{
+    m_grid.setCell(row, column, text);
+    applyRules(row, column);
+}
+
+void ConditionEditor::applyRules(int row, int column)
+{
+    TRecQuery *rec = m_prop.rec(row);
+    if (!rec)
+        return;
+    if (m_grid.cell(row, colWhere) == kNoCondition)
+        m_grid.setCell(row, column, QString());
+
+    const QString func = m_grid.cell(row, colFunc);
+    if (holdsFunction(func) && rec->tip != rec->vOld_RecQuery_tip) {
+        m_grid.setShown(row, true);
+        // The original type is kept until "без условий" restores it: a second aggregate
+        // on the same row must not take the numeric type for the original.
+        if (column == colFunc && rec->vOld_RecQuery_tip == TFieldType::ftUnknown) {
+            rec->vOld_RecQuery_tip = rec->tip;
+            rec->tip = TFieldType::ftInteger;
+            m_grid.renumber(m_prop);
+        }
+        for (int r = 0; r < m_grid.rows(); ++r) {
+            if (!holdsFunction(m_grid.cell(r, colFunc)) && !m_grid.isGrouped(r))
+                m_grid.setShown(r, false);
+        }
+    }
+    if (func == kNoCondition) {
+        m_grid.setCell(row, column, QString());
+        m_grid.setShown(row, false);
+        if (column == colFunc && rec->vOld_RecQuery_tip != TFieldType::ftUnknown) {
+            rec->tip = rec->vOld_RecQuery_tip;
+            rec->vOld_RecQuery_tip = TFieldType::ftUnknown;
+            m_grid.renumber(m_prop);
+        }
+    }
+
+    const QString title = m_grid.cell(row, colNazv);
+    if (title == reference(row)) {
+        m_grid.setCell(row, colNazv, m_oldVn);
+        duplicateRow(row);
+        return;
+    }
+    if (column == colNazv && title.startsWith(QLatin1String("case"))) {
+        m_grid.setCell(row, colNazv, m_oldVn);
+        if (m_prop.count() >= TPropQuery::kMaxRecords)
+            return;
+        appendRow(title);
+        TRecQuery formula;
+        formula.Naim = expandReferences(title);
+        formula.tip = TFieldType::ftInteger;
+        formula.title = title;
+        appendRecord(formula);
+        m_grid.renumber(m_prop);
+        return;
+    }
+    rec->title = title;
+}
+
+void ConditionEditor::duplicateRow(int row)
+{
+    const TRecQuery *rec = m_prop.rec(row);
+    if (!rec || m_prop.count() >= TPropQuery::kMaxRecords)
+        return;
+    const TRecQuery copy = *rec;
+    appendRow(reference(row));
+    appendRecord(copy);
+    m_grid.renumber(m_prop);
+}
+
+void ConditionEditor::addFormulaRow(const QString &title, const QString &expression)
+{
+    if (m_prop.count() >= TPropQuery::kMaxRecords)
+        return;
+    appendRow(u'{' + title + u'}');
+    TRecQuery formula;
+    formula.Naim = expression;
+    formula.tip = TFieldType::ftInteger;
+    formula.title = title;
+    appendRecord(formula);
+    m_grid.renumber(m_prop);
+}
+
+void ConditionEditor::changeTitle(int row, const QString &text)
+{
+    TRecQuery *rec = m_prop.rec(row);
+    if (!rec)
+        return;
+    m_grid.setCell(row, colNazv, text);
+    rec->title = text;
+    rec->Naim = expandReferences(text);
+}
+
+QString ConditionEditor::expandReferences(const QString &text) const
+{
+    QString out = text;
+    for (int i = 0; i < m_prop.count(); ++i) {
+        if (const TRecQuery *rec = m_prop.rec(i))
+            out.replace(reference(i), rec->Naim);
+    }
+    return out;
+}
+
+QString ConditionEditor::formulaPart(int position) const
+{
+    const TRecQuery *field = m_prop.rec(position);
+    if (!field)
+        return {};
+    // The field is the last record bearing that title.
+    for (int i = m_prop.count() - 1; i >= 0; --i) {
+        if (m_prop.rec(i) && m_prop.rec(i)->title == field->title) {
+            field = m_prop.rec(i);
+            break;
+        }
+    }
+    const QString &f = field->Naim;
+    const QString guarded = "case when " + f + " is null then 0 else " + f + " end";
+    const QString func = m_grid.cell(position, colFunc);
+    if (func == kFuncSum)
+        return " sum(" + guarded + ")";
+    if (func == kFuncCount)
+        return " count(" + guarded + ")";
+    switch (field->tip) {
+    case ftDate: return f;
+    case ftInteger:
+    case ftFloat:
+    case ftBCD: return u' ' + guarded;
+    default: return {};
+    }
+}
+
+void ConditionEditor::appendRecord(const TRecQuery &rec)
+{
+    m_prop.SetLengthRecQuery(m_prop.count() + 1);
+    m_prop.AddRecQuery(rec.Naim, rec.tip, rec.title, true, rec.grColumnWidth, rec.grColumnNav);
+}
+
+void ConditionEditor::appendRow(const QString &title)
+{
+    const int row = m_grid.rows();
+    m_grid.setRows(row + 1); // the rows already there keep their cells
+    m_grid.setCell(row, colNazv, title);
+}
+
+} // namespace kv::nav

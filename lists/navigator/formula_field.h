@@ -1,0 +1,47 @@
+#pragma once
+// The formula dialog of the navigator: a formula is built by double-clicking field titles
+// and operators; the visible text shows titles, Formula_Fld collects the SQL expression.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// "Ввод формулы": builds an SQL expression from the fields of a list.
+class TFormula_Field : public QDialog {
+    Q_OBJECT
+public:
+    // The SQL piece a field title adds, by its position in the field list.
+    using FieldPart = std::function<QString(int position)>;
+
+    TFormula_Field(const QStringList &titles, QWidget *parent = nullptr);
+
+    // Takes over double clicks on the field list: each one also adds the field's piece
+    // to Formula_Fld. Without it a double click only changes the visible formula.
+    void setFieldPart(FieldPart part) { m_fieldPart = std::move(part); }
+
+    // A double click on the field at that position, on the operator at that position.
+    void fieldDoubleClicked(int position);
+    void operatorDoubleClicked(int position);
+    // The visible formula.
+    QString formulaText() const;
+
+    QListWidget *lbField = nullptr;
+    QListWidget *lbFormula = nullptr;
+    QPlainTextEdit *edFormula = nullptr;
+    QPushButton *btnOk = nullptr;
+    QString Formula_Fld;
+
+public slots:
+    // OK: the expression is enclosed in brackets.
+    void accept() override;
+
+private:
+    void appendVisible(const QString &text);
+
+    FieldPart m_fieldPart;
+};

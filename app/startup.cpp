@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "platform/termination.h"
 #include "script_runner_window.h"
 #include "splash_window.h"
 #include "wait_cursor.h"
@@ -65,6 +66,16 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         return 0;
     }
 
+    // The engine has taken SIGTERM and SIGINT for itself and would not end the program:
+    // a logout or a kill closes the windows and ends the loop the ordinary way.
+    static bool terminationRequested = false;
+    terminationRequested = false;
+    platform::onTerminationRequest([] {
+        terminationRequested = true;
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+
     // 8-9. The splash stands at least a second, measured on a monotonic clock.
     auto splash = std::make_unique<TForm21>();
     splash->show();
@@ -105,7 +116,7 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         main->show();
         if (hooks.mainWindowShown)
             hooks.mainWindowShown(main.get());
-        if (hooks.runLoop)
+        if (hooks.runLoop && !terminationRequested)
             code = QApplication::exec();
     }
     dm.reset();

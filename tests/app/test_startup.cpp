@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "fb/fb_statement.h"
 #include "main_window.h"
+#include "platform/ini_file.h"
 #include "platform/scripted_messages.h"
 #include "platform/single_instance.h"
 #include "startup.h"
@@ -11,6 +12,8 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
@@ -143,6 +146,24 @@ private slots:
         QVERIFY(!err.contains("Программа уже запущена"));
         QVERIFY2(err.contains("Ошибка EFBError"), qPrintable(err));
         QCOMPARE(p.exitCode(), 1);
+    }
+
+    void terminationRequestClosesTheProgramOrderly()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        m_env.writeSetup("", db, "[Programm]\nSema=TermTest\n");
+        QProcess p;
+        p.setProcessEnvironment(programEnv());
+        p.start(KV_PROGRAM, {});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(2500); // past the splash: the main window runs
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // The main window's close handling ran: its section is written.
+        QVERIFY(kv::platform::IniFile(m_env.localData() + "/setup.ini").hasSection("MainMenu"));
     }
 };
 

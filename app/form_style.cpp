@@ -173,11 +173,6 @@ bool TfFormStyle::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfFormStyle::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-}
-
 void TfFormStyle::closeEvent(QCloseEvent *event)
 {
     if (m_mode == FormMode::MdiChild && !m_sub && routeClose(this, event))
@@ -214,11 +209,6 @@ bool TChildForm::eventFilter(QObject *watched, QEvent *event)
             MainFrame::instance()->childActivated(this);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TChildForm::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
 }
 
 QWidget *TChildForm::ShowWaitMsg(const QString &msg, const QColor &txColor, const QColor &bgColor,

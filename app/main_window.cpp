@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "list_setup.h"
 
 #include "about_window.h"
 
@@ -731,15 +732,7 @@ TfParent_Spisok *TForm1::openList(List list)
     WaitCursor wait;
     // 3.
     Dataset *setNav = dm->dSet_nav;
-    QString fromQuery;
-    try {
-        if (!setNav->isActive())
-            setNav->open();
-        if (setNav->locate(QStringLiteral("ID"), o.setNavId))
-            fromQuery = setNav->fieldValue(QStringLiteral("NAME")).toString();
-    } catch (const std::exception &) {
-        // The navigator reports what it misses.
-    }
+    const QString fromQuery = locateSetNav(o.setNavId);
     // 4-5.
     TNavigator *nav = nullptr;
     try {

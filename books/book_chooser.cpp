@@ -1,4 +1,5 @@
 #include "book_chooser.h"
+#include "list_setup.h"
 
 #include "core/dm.h"
 #include "dataset/dataset.h"
@@ -34,15 +35,7 @@ void prepareChooser(TfParent_Sp &book)
     {
         WaitCursor wait;
         Dataset *setNav = dm->dSet_nav;
-        QString fromQuery;
-        try {
-            if (!setNav->isActive())
-                setNav->open();
-            if (setNav->locate(QStringLiteral("ID"), d.setNavId))
-                fromQuery = setNav->fieldValue(QStringLiteral("NAME")).toString();
-        } catch (const std::exception &) {
-            // The navigator reports what it misses.
-        }
+        const QString fromQuery = locateSetNav(d.setNavId);
         nav = book.Create_Nav(qApp, &book, dm->*d.dataset, setNav, fromQuery, book.DBGridEh1, d.submenu,
                               dm->dataSource(d.dataSource), g_paramQuery ? *g_paramQuery : noParams, d.navKey,
                               g_navList.data());

@@ -3,7 +3,7 @@
 #include "core/dm.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
-#include "grid_printer.h"
+#include "list_window.h"
 #include "platform/messages.h"
 #include "reference_book.h"
 
@@ -96,28 +96,11 @@ void TfIspoln_podr_History::tbiDelete_move_VxodClick()
 
 void TfIspoln_podr_History::TBXItem3Click()
 {
-    Dataset *ds = history();
-    TDM *dm = TDM::instance();
-    if (!ds || !dm)
+    if (!history())
         return;
     try {
-        const QString outDoc = dm->qFind_Params(QStringLiteral("Name_Prog_OutDoc"));
-        const QString title = dm->qFind_Params(QStringLiteral("Out_Doc_Title"));
-        const QString inn = dm->qFind_Params(QStringLiteral("INN"));
-        kv::widgets::GridPrinter printer(*ds);
-        QList<int> columns, widths;
-        for (int col = 0; col < DBGridEh1->columnCount(); ++col)
-            if (DBGridEh1->isColumnVisible(col)) {
-                columns << DBGridEh1->fieldOfColumn(col);
-                widths << DBGridEh1->columnWidth(col);
-            }
-        printer.setColumns(columns);
-        printer.setColumnWidths(widths);
-        printer.clearTexts();
-        printer.setHeaderRight(title);
-        printer.setFooterRight(outDoc + QStringLiteral("/ИНН:") + inn);
-        printer.setTextBefore(QStringLiteral("\n\nСведения о перемещениях работника по подразделениям"));
-        printer.preview(this);
+        TfParent_Spisok::PrintGrid(DBGridEh1, QStringLiteral("\n\nСведения о перемещениях работника по подразделениям"),
+                                   this);
     } catch (const std::exception &e) {
         TDM::showError(e);
     }

@@ -13,3 +13,20 @@ void initListWindow(TfParent_Spisok *w, const QString &objectName, const QString
         w->setDataset(dm->*dataset);
     w->FormCreate();
 }
+
+QString locateSetNav(int setNavId)
+{
+    auto *dm = kv::data::TDM::instance();
+    if (!dm || !dm->dSet_nav)
+        return {};
+    kv::data::Dataset *setNav = dm->dSet_nav;
+    try {
+        if (!setNav->isActive())
+            setNav->open();
+        if (setNav->locate(QStringLiteral("ID"), setNavId))
+            return setNav->fieldValue(QStringLiteral("NAME")).toString();
+    } catch (const std::exception &) {
+        // The navigator reports what it misses.
+    }
+    return {};
+}

@@ -7,5 +7,9 @@
 
 class TfParent_Spisok;
 
+// Positions the data module's dSet_nav on the list's row and returns the row's NAME
+// (empty when the row is missing; the navigator then reports what it misses).
+QString locateSetNav(int setNavId);
+
 void initListWindow(TfParent_Spisok *w, const QString &objectName, const QString &caption, const QString &section,
                     kv::data::Dataset *kv::data::TDMCatalogue::*dataset);

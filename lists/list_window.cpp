@@ -396,28 +396,34 @@ void TfParent_Spisok::TBXIExport_OpenOfficeClick()
 
 void TfParent_Spisok::TBXIPrintClick()
 {
-    Dataset *ds = dataset();
-    if (!ds)
+    const QString s0 = Nav ? Nav->statusText(0) : QStringLiteral("Настройка навигатора:");
+    const QString s1 = Nav ? Nav->statusText(1) : QString();
+    PrintGrid(DBGridEh1, QStringLiteral("\n\n") + s0 + u' ' + s1, this);
+}
+
+void TfParent_Spisok::PrintGrid(TDBGridEh *grid, const QString &textBefore, QWidget *parent)
+{
+    Dataset *ds = grid->dataset();
+    auto *dm = kv::data::TDM::instance();
+    if (!ds || !dm)
         return;
-    const QString outDoc = param(QStringLiteral("Name_Prog_OutDoc"));
-    const QString title = param(QStringLiteral("Out_Doc_Title"));
-    const QString inn = param(QStringLiteral("INN"));
+    const QString outDoc = dm->qFind_Params(QStringLiteral("Name_Prog_OutDoc"));
+    const QString title = dm->qFind_Params(QStringLiteral("Out_Doc_Title"));
+    const QString inn = dm->qFind_Params(QStringLiteral("INN"));
     kv::widgets::GridPrinter printer(*ds);
     QList<int> columns, widths;
-    for (int col = 0; col < DBGridEh1->columnCount(); ++col)
-        if (DBGridEh1->isColumnVisible(col)) {
-            columns << DBGridEh1->fieldOfColumn(col);
-            widths << DBGridEh1->columnWidth(col);
+    for (int col = 0; col < grid->columnCount(); ++col)
+        if (grid->isColumnVisible(col)) {
+            columns << grid->fieldOfColumn(col);
+            widths << grid->columnWidth(col);
         }
     printer.setColumns(columns);
     printer.setColumnWidths(widths);
     printer.clearTexts();
     printer.setHeaderRight(title);
     printer.setFooterRight(outDoc + QStringLiteral("/ИНН:") + inn);
-    const QString s0 = Nav ? Nav->statusText(0) : QStringLiteral("Настройка навигатора:");
-    const QString s1 = Nav ? Nav->statusText(1) : QString();
-    printer.setTextBefore(QStringLiteral("\n\n") + s0 + u' ' + s1);
-    printer.preview(this);
+    printer.setTextBefore(textBefore);
+    printer.preview(parent);
 }
 
 void TfParent_Spisok::TBXIHelpClick() { kv::app::Show_Help(3, this); }

@@ -75,6 +75,9 @@ public:
     static void CopyToClipBoard(TDBGridEh *grid, const TFind_Prop &prop);
     static void SummToColumnDBGrid(TDBGridEh *grid, QAction *toggle);
     void ExportToExcel(TNavigator *nav);
+    // The print preview of a grid's visible columns with the organisation's heading and
+    // footer; textBefore goes above the table.
+    static void PrintGrid(TDBGridEh *grid, const QString &textBefore, QWidget *parent);
 
 public slots:
     void TBXIViborClick();

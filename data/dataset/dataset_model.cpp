@@ -5,14 +5,7 @@ namespace kv::data {
 DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
 {
     refreshColumns();
-    connect(ds, &Dataset::reset, this, [this] {
-        beginResetModel();
-        m_columns.clear();
-        for (int i = 0; m_ds && i < m_ds->fieldCount(); ++i)
-            if (m_ds->field(i).visible)
-                m_columns.push_back(i);
-        endResetModel();
-    });
+    connect(ds, &Dataset::reset, this, &DatasetModel::refreshColumns);
     connect(ds, &Dataset::rowsFetched, this, [this](int first, int last) {
         beginInsertRows({}, first, last);
         endInsertRows();

@@ -1,6 +1,6 @@
 #include "about_window.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/query.h"
 #include "dataset/dataset.h"
 
@@ -14,10 +14,10 @@
 namespace {
 
 // The employee linked to the login: full name and, when known, the department.
-QString linkedEmployee(kv::data::TDM &dm)
+QString linkedEmployee(kv::data::DataModule &dm)
 {
     try {
-        dm.spGET_USER_ISPOLN->setParam(QStringLiteral("P_USER_NAME"), dm.Active_User);
+        dm.spGET_USER_ISPOLN->setParam(QStringLiteral("P_USER_NAME"), dm.userName);
         dm.spGET_USER_ISPOLN->exec();
     } catch (const std::exception &) {
         return {};
@@ -43,7 +43,7 @@ QString linkedEmployee(kv::data::TDM &dm)
 
 } // namespace
 
-TForm22::TForm22(QWidget *owner) : QDialog(owner)
+AboutWindow::AboutWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("О программе"));
@@ -53,19 +53,19 @@ TForm22::TForm22(QWidget *owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("Регистрация и контроль исполнения входящей и исходящей корреспонденции")));
 
     auto *form = new QFormLayout;
-    lVerClient = new QLabel(QStringLiteral("3.4.5"));
-    lVerDB = new QLabel;
-    lUser = new QLabel;
-    lUserIspoln = new QLabel;
-    lRole = new QLabel;
-    lUserIspoln->setObjectName(QStringLiteral("lUserIspoln"));
+    m_clientVersion = new QLabel(QStringLiteral("3.4.5"));
+    m_databaseVersion = new QLabel;
+    m_userName = new QLabel;
+    m_userEmployee = new QLabel;
+    m_role = new QLabel;
+    m_userEmployee->setObjectName(QStringLiteral("lUserIspoln"));
     auto *userRow = new QHBoxLayout;
-    userRow->addWidget(lUser);
-    userRow->addWidget(lUserIspoln, 1);
-    form->addRow(QStringLiteral("Версия клиента:"), lVerClient);
-    form->addRow(QStringLiteral("Версия БД:"), lVerDB);
+    userRow->addWidget(m_userName);
+    userRow->addWidget(m_userEmployee, 1);
+    form->addRow(QStringLiteral("Версия клиента:"), m_clientVersion);
+    form->addRow(QStringLiteral("Версия БД:"), m_databaseVersion);
     form->addRow(QStringLiteral("Пользователь БД:"), userRow);
-    form->addRow(QStringLiteral("Роль в БД:"), lRole);
+    form->addRow(QStringLiteral("Роль в БД:"), m_role);
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox;
@@ -73,10 +73,10 @@ TForm22::TForm22(QWidget *owner) : QDialog(owner)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 
-    if (auto *dm = kv::data::TDM::instance(); dm && dm->connected()) {
-        lVerDB->setText(dm->qFind_Params(QStringLiteral("Ver_DB")));
-        lUser->setText(dm->Active_User);
-        lRole->setText(dm->Role_User);
-        lUserIspoln->setText(linkedEmployee(*dm));
+    if (auto *dm = kv::data::DataModule::instance(); dm && dm->connected()) {
+        m_databaseVersion->setText(dm->programParameter(QStringLiteral("Ver_DB")));
+        m_userName->setText(dm->userName);
+        m_role->setText(dm->roleName);
+        m_userEmployee->setText(linkedEmployee(*dm));
     }
 }

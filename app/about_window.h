@@ -4,14 +4,14 @@
 class QLabel;
 
 // What the program is, which versions meet here, and who is logged in.
-class TForm22 : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm22(QWidget *owner = nullptr);
+    explicit AboutWindow(QWidget *owner = nullptr);
 
-    QLabel *lVerClient;
-    QLabel *lVerDB;
-    QLabel *lUser;
-    QLabel *lUserIspoln;
-    QLabel *lRole;
+    QLabel *m_clientVersion;
+    QLabel *m_databaseVersion;
+    QLabel *m_userName;
+    QLabel *m_userEmployee;
+    QLabel *m_role;
 };

@@ -1,6 +1,6 @@
 #pragma once
 #include "main_frame.h"
-#include "navigator/param_query.h"
+#include "navigator/query_parameters.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,40 +14,40 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class TfParent_Spisok;
-class TNav_List;
+class ListWindow;
+class ValuePickers;
 
 // The program's main window: the frame of the child windows with the menus, the two
 // toolbars, the list of open windows, the status bar and the openers of every list.
-class TForm1 : public QMainWindow, public kv::app::MainFrame {
+class MainWindow : public QMainWindow, public kv::windows::MainFrame {
     Q_OBJECT
 public:
     // The lists and books the main window opens, one window of each at most.
     enum class List {
-        Spisok,
-        Spisok_Vxod_Ispoln,
-        Spisok_Vxod_Move,
-        Spisok_Vxod_Dop_Kontrol,
-        Spisok_Isxod,
-        Spisok_Korresp_File,
-        Spisok_Vxod_All_Kontrol,
-        Jurnal_Vxod,
-        Jurnal_Isxod,
-        Jurnal_Aqcuaint,
-        Sp_Vid_Doc,
-        Sp_Ispoln,
-        Sp_Adresat,
-        Sp_Vid_Post,
-        Sp_Mark,
-        Sp_Podrazdelen,
-        Sp_Nomenklature,
-        Sp_Delo,
-        Sp_Dolgnost,
+        CardIndex,
+        IncomingList,
+        IncomingStateList,
+        IncomingExtraControlList,
+        OutgoingList,
+        ElectronicCopiesList,
+        DeadlinesList,
+        IncomingJournal,
+        OutgoingJournal,
+        AcquaintanceJournal,
+        DocumentKinds,
+        Employees,
+        Addressees,
+        CorrespondenceKinds,
+        Marks,
+        Departments,
+        NomenclatureNumbers,
+        CaseFiles,
+        Positions,
     };
-    static constexpr int ListCount = 19;
+    static constexpr int kListCount = 19;
 
-    explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // ---- child windows
@@ -57,63 +57,63 @@ public:
 
     // ---- parameter sets handed to the navigators; rebuilt in place, so a navigator
     // that keeps a reference sees a new row limit or employee.
-    TParamQueryList Param_Query;  // Cnt_Grid
-    TParamQueryList Param_Query2; // Cnt_Grid, Ispoln
-    TParamQueryList Param_Query3; // Cnt_Grid, AQCUAINT_TIME
-    void SetParam_Query();
-    TNav_List *Nav_List() const { return m_navList; }
+    QueryParameters m_queryParams;  // Cnt_Grid
+    QueryParameters m_queryParamsWithEmployee; // Cnt_Grid, Ispoln
+    QueryParameters m_queryParamsWithAcquaintance; // Cnt_Grid, AQCUAINT_TIME
+    void rebuildQueryParameters();
+    ValuePickers *valuePickers() const { return m_navList; }
 
     // ---- openers; each raises on a failing navigator
-    TfParent_Spisok *openList(List list);
-    TfParent_Spisok *Show_Spisok() { return openList(List::Spisok); }
-    TfParent_Spisok *Show_Spisok_Vxod_Ispoln() { return openList(List::Spisok_Vxod_Ispoln); }
-    TfParent_Spisok *Show_Spisok_Vxod_Move() { return openList(List::Spisok_Vxod_Move); }
-    TfParent_Spisok *Show_Spisok_Vxod_Dop_Kontrol() { return openList(List::Spisok_Vxod_Dop_Kontrol); }
-    TfParent_Spisok *Show_Spisok_Isxod() { return openList(List::Spisok_Isxod); }
-    TfParent_Spisok *Show_Spisok_Korresp_File() { return openList(List::Spisok_Korresp_File); }
-    TfParent_Spisok *Show_Spisok_Vxod_All_Kontrol() { return openList(List::Spisok_Vxod_All_Kontrol); }
-    TfParent_Spisok *Show_Jurnal_Vxod() { return openList(List::Jurnal_Vxod); }
-    TfParent_Spisok *Show_Jurnal_Isxod() { return openList(List::Jurnal_Isxod); }
-    TfParent_Spisok *Show_Jurnal_Aqcuaint() { return openList(List::Jurnal_Aqcuaint); }
-    TfParent_Spisok *Show_Sp_Vid_Doc() { return openList(List::Sp_Vid_Doc); }
-    TfParent_Spisok *Show_Sp_Ispoln() { return openList(List::Sp_Ispoln); }
-    TfParent_Spisok *Show_Sp_Adresat() { return openList(List::Sp_Adresat); }
-    TfParent_Spisok *Show_Sp_Vid_Post() { return openList(List::Sp_Vid_Post); }
-    TfParent_Spisok *Show_Sp_Mark() { return openList(List::Sp_Mark); }
-    TfParent_Spisok *Show_Sp_Podrazdelen() { return openList(List::Sp_Podrazdelen); }
-    TfParent_Spisok *Show_Sp_Nomenklature() { return openList(List::Sp_Nomenklature); }
-    TfParent_Spisok *Show_Sp_Delo() { return openList(List::Sp_Delo); }
-    TfParent_Spisok *Show_Sp_Dolgnost() { return openList(List::Sp_Dolgnost); }
+    ListWindow *openList(List list);
+    ListWindow *openCardIndex() { return openList(List::CardIndex); }
+    ListWindow *openIncomingList() { return openList(List::IncomingList); }
+    ListWindow *openIncomingStateList() { return openList(List::IncomingStateList); }
+    ListWindow *openIncomingExtraControlList() { return openList(List::IncomingExtraControlList); }
+    ListWindow *openOutgoingList() { return openList(List::OutgoingList); }
+    ListWindow *openElectronicCopiesList() { return openList(List::ElectronicCopiesList); }
+    ListWindow *openDeadlinesList() { return openList(List::DeadlinesList); }
+    ListWindow *openIncomingJournal() { return openList(List::IncomingJournal); }
+    ListWindow *openOutgoingJournal() { return openList(List::OutgoingJournal); }
+    ListWindow *openAcquaintanceJournal() { return openList(List::AcquaintanceJournal); }
+    ListWindow *openDocumentKinds() { return openList(List::DocumentKinds); }
+    ListWindow *openEmployees() { return openList(List::Employees); }
+    ListWindow *openAddressees() { return openList(List::Addressees); }
+    ListWindow *openCorrespondenceKinds() { return openList(List::CorrespondenceKinds); }
+    ListWindow *openMarks() { return openList(List::Marks); }
+    ListWindow *openDepartments() { return openList(List::Departments); }
+    ListWindow *openNomenclatureNumbers() { return openList(List::NomenclatureNumbers); }
+    ListWindow *openCaseFiles() { return openList(List::CaseFiles); }
+    ListWindow *openPositions() { return openList(List::Positions); }
     // The window of a kind while it exists.
-    static TfParent_Spisok *listWindow(List list);
+    static ListWindow *listWindow(List list);
 
     // ---- the role menu window, made by its own module through this factory
-    using MenuFactory = std::function<QWidget *(TForm1 &frame)>;
+    using MenuFactory = std::function<QWidget *(MainWindow &frame)>;
     static void setMenuFactory(MenuFactory factory);
-    QPointer<QWidget> fMenu;
-    void Show_Menu();
+    QPointer<QWidget> m_roleMenu;
+    void showRoleMenu();
 
     // ---- window list: the entries are the windows themselves, the caption is only shown
-    QComboBox *tbcbiListForms;
+    QComboBox *m_windowList;
     QList<QWidget *> openWindows() const;
     void selectWindow(int index);
-    void TBXItemPrevClick();
-    void TBXItemNextClick();
+    void previousWindow();
+    void nextWindow();
     // The close-window command on the entry shown in the list.
-    void TBXItemCloseClick();
+    void closeListedWindow();
 
     // ---- view and database
-    void TBXItemReopenClick();
-    void Show_Cnt_Grid();
+    void reopenDatabase();
+    void askRowLimit();
     void restoreFromTray();
 
     // ---- controls
-    QToolBar *TBXToolbar2, *TBXToolbar3;
-    QAction *TBXItemWorkBar, *TBXItemNavBar;
-    QAction *TBXItemPrev, *TBXItemNext, *TBXItemClose, *TBXItemMenu;
-    QMenu *mWindow, *pmInfo_NewDoc;
-    QAction *N5_1, *N5_2, *N5_3, *N5_4, *N5_5, *N_TaskBar;
-    QLabel *sbYear, *sbVersion;
+    QToolBar *m_workBar, *m_navigationBar;
+    QAction *m_showWorkBar, *m_showNavigationBar;
+    QAction *m_previousWindow, *m_nextWindow, *m_closeWindow, *m_openRoleMenu;
+    QMenu *m_windowMenu, *m_notificationMenu;
+    QAction *m_checkOff, *m_check5Minutes, *m_check15Minutes, *m_check30Minutes, *m_checkHourly, *m_showOnTaskBar;
+    QLabel *m_yearPanel, *m_versionPanel;
     int currentYear() const { return m_year; }
     // Values of section MainMenu read when the window was shown.
     int menuWindowState() const { return m_menuWindowState; }
@@ -140,10 +140,10 @@ private:
     void fillWindowMenu();
     // Runs a command of the menus; an error goes to the error box.
     void run(const std::function<void()> &command);
-    const TParamQueryList &paramSet(int set) const;
+    const QueryParameters &paramSet(int set) const;
 
     QMdiArea *m_mdi;
-    TNav_List *m_navList;
+    ValuePickers *m_navList;
     int m_year = 0;
     int m_menuWindowState = 0;
     bool m_menuVisible = false;

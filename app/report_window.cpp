@@ -16,7 +16,7 @@
 
 using kv::platform::Messages;
 
-TReportWindow::TReportWindow(const QString &html, const QString &templateFile, QWidget *parent)
+ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWidget *parent)
     : QDialog(parent), m_doc(new QTextDocument(this)), m_templateFile(templateFile)
 {
     // A template asks for a landscape page with <meta name="orientation" content="landscape">.
@@ -33,48 +33,48 @@ TReportWindow::TReportWindow(const QString &html, const QString &templateFile, Q
     setWindowTitle(title.isEmpty() ? QStringLiteral("Просмотр отчёта") : title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    btnPrint = new QPushButton(QStringLiteral("Печать"), this);
-    btnPdf = new QPushButton(QStringLiteral("Сохранить в PDF"), this);
-    btnDesign = new QPushButton(QStringLiteral("Шаблон"), this);
-    btnDesign->setToolTip(QStringLiteral("Открыть шаблон отчёта в редакторе"));
-    btnDesign->setEnabled(!m_templateFile.isEmpty());
+    m_print = new QPushButton(QStringLiteral("Печать"), this);
+    m_pdf = new QPushButton(QStringLiteral("Сохранить в PDF"), this);
+    m_design = new QPushButton(QStringLiteral("Шаблон"), this);
+    m_design->setToolTip(QStringLiteral("Открыть шаблон отчёта в редакторе"));
+    m_design->setEnabled(!m_templateFile.isEmpty());
     auto *zoomIn = new QPushButton(QStringLiteral("Крупнее"), this);
     auto *zoomOut = new QPushButton(QStringLiteral("Мельче"), this);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
 
-    Preview = new QPrintPreviewWidget(&m_printer, this);
-    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_doc->print(p); });
-    connect(btnPrint, &QPushButton::clicked, this, &TReportWindow::btnPrintClick);
-    connect(btnPdf, &QPushButton::clicked, this, &TReportWindow::btnPdfClick);
-    connect(btnDesign, &QPushButton::clicked, this, &TReportWindow::btnDesignClick);
-    connect(zoomIn, &QPushButton::clicked, Preview, [this] { Preview->zoomIn(); });
-    connect(zoomOut, &QPushButton::clicked, Preview, [this] { Preview->zoomOut(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    m_preview = new QPrintPreviewWidget(&m_printer, this);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_doc->print(p); });
+    connect(m_print, &QPushButton::clicked, this, &ReportWindow::printReport);
+    connect(m_pdf, &QPushButton::clicked, this, &ReportWindow::saveAsPdf);
+    connect(m_design, &QPushButton::clicked, this, &ReportWindow::editTemplate);
+    connect(zoomIn, &QPushButton::clicked, m_preview, [this] { m_preview->zoomIn(); });
+    connect(zoomOut, &QPushButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnPrint, btnPdf, btnDesign, zoomIn, zoomOut})
+    for (QPushButton *b : {m_print, m_pdf, m_design, zoomIn, zoomOut})
         buttons->addWidget(b);
     buttons->addStretch();
-    buttons->addWidget(btnClose);
+    buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(Preview, 1);
+    layout->addWidget(m_preview, 1);
     resize(m_orientation == QPageLayout::Landscape ? QSize(1100, 800) : QSize(850, 1000));
-    Preview->fitToWidth();
+    m_preview->fitToWidth();
 }
 
-TReportWindow::~TReportWindow() = default;
+ReportWindow::~ReportWindow() = default;
 
-TReportWindow *TReportWindow::showReport(kv::data::TReport &report, QWidget *parent)
+ReportWindow *ReportWindow::showReport(kv::data::Report &report, QWidget *parent)
 {
-    auto *w = new TReportWindow(report.renderHtml(), report.fileName, parent);
+    auto *w = new ReportWindow(report.renderHtml(), report.fileName, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setAfterPrint(report.afterPrint);
     w->show();
     return w;
 }
 
-void TReportWindow::setUpPage(QPrinter &printer) const
+void ReportWindow::setUpPage(QPrinter &printer) const
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(m_orientation);
@@ -82,14 +82,14 @@ void TReportWindow::setUpPage(QPrinter &printer) const
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
 }
 
-void TReportWindow::printTo(QPrinter &printer)
+void ReportWindow::printTo(QPrinter &printer)
 {
     m_doc->print(&printer);
     if (m_afterPrint)
         m_afterPrint(m_templateFile);
 }
 
-bool TReportWindow::savePdf(const QString &path)
+bool ReportWindow::savePdf(const QString &path)
 {
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
@@ -99,7 +99,7 @@ bool TReportWindow::savePdf(const QString &path)
     return pdf.printerState() != QPrinter::Error && QFileInfo(path).size() > 0;
 }
 
-void TReportWindow::btnPrintClick()
+void ReportWindow::printReport()
 {
     QPrintDialog dialog(&m_printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -109,10 +109,10 @@ void TReportWindow::btnPrintClick()
     } catch (const std::exception &e) {
         Messages::error(QString::fromStdString(e.what()));
     }
-    Preview->updatePreview();
+    m_preview->updatePreview();
 }
 
-void TReportWindow::btnPdfClick()
+void ReportWindow::saveAsPdf()
 {
     const QString base = m_templateFile.isEmpty() ? QStringLiteral("report") : QFileInfo(m_templateFile).completeBaseName();
     const QString path = Messages::saveFileName(QStringLiteral("Сохранить в PDF"), QDir::home().filePath(base + ".pdf"),
@@ -123,7 +123,7 @@ void TReportWindow::btnPdfClick()
         Messages::error(QStringLiteral("Не удалось записать файл ") + path);
 }
 
-void TReportWindow::btnDesignClick()
+void ReportWindow::editTemplate()
 {
     if (!kv::platform::openWithDesktop(m_templateFile))
         Messages::warning(QStringLiteral("Не удалось открыть шаблон ") + m_templateFile);

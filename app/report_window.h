@@ -8,20 +8,20 @@ class QPushButton;
 class QTextDocument;
 
 namespace kv::data {
-class TReport;
+class Report;
 }
 
 // The preview of a rendered report, from which it is printed, saved as PDF or its template edited.
-class TReportWindow : public QDialog {
+class ReportWindow : public QDialog {
     Q_OBJECT
 public:
     // html: the rendered report; templateFile: where it came from (for "design").
-    TReportWindow(const QString &html, const QString &templateFile, QWidget *parent = nullptr);
-    ~TReportWindow() override;
+    ReportWindow(const QString &html, const QString &templateFile, QWidget *parent = nullptr);
+    ~ReportWindow() override;
 
     // Renders the report and shows its preview (a window that frees itself on closing);
     // printing runs the report's after-print hook. Errors of the render pass to the caller.
-    static TReportWindow *showReport(kv::data::TReport &report, QWidget *parent = nullptr);
+    static ReportWindow *showReport(kv::data::Report &report, QWidget *parent = nullptr);
 
     // Runs after the report has gone to a printer (not after saving a PDF).
     void setAfterPrint(std::function<void(const QString &templateFile)> hook) { m_afterPrint = std::move(hook); }
@@ -35,16 +35,16 @@ public:
     // Writes the report as a PDF file; false when the file could not be written.
     bool savePdf(const QString &path);
 
-    QPrintPreviewWidget *Preview;
-    QPushButton *btnPrint;
-    QPushButton *btnPdf;
-    QPushButton *btnDesign;
-    QPushButton *btnClose;
+    QPrintPreviewWidget *m_preview;
+    QPushButton *m_print;
+    QPushButton *m_pdf;
+    QPushButton *m_design;
+    QPushButton *m_close;
 
 public slots:
-    void btnPrintClick();
-    void btnPdfClick();
-    void btnDesignClick();
+    void printReport();
+    void saveAsPdf();
+    void editTemplate();
 
 private:
     void setUpPage(QPrinter &printer) const;

@@ -18,51 +18,51 @@
 
 using kv::platform::Messages;
 
-TfTestDll::TfTestDll(QWidget *parent) : QDialog(parent)
+ScriptRunnerWindow::ScriptRunnerWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fTestDll"));
     setWindowTitle(QStringLiteral("Выполнение SQL скриптов над базой данных документов"));
     resize(760, 560);
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    tsScript = new QWidget;
-    auto *sl = new QVBoxLayout(tsScript);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("Pages"));
+    m_scriptPage = new QWidget;
+    auto *sl = new QVBoxLayout(m_scriptPage);
     sl->addWidget(new QLabel(QStringLiteral("Текст скрипта")));
-    mScript = new QPlainTextEdit;
-    mScript->setObjectName(QStringLiteral("mScript"));
-    mScript->setLineWrapMode(QPlainTextEdit::NoWrap);
-    sl->addWidget(mScript);
+    m_script = new QPlainTextEdit;
+    m_script->setObjectName(QStringLiteral("mScript"));
+    m_script->setLineWrapMode(QPlainTextEdit::NoWrap);
+    sl->addWidget(m_script);
     auto *buttons = new QHBoxLayout;
-    btnOpen = new QPushButton(QStringLiteral("1. Обзор..."));
-    btnConnect = new QPushButton(QStringLiteral("2. Генерация подключение к БД"));
-    btnRun = new QPushButton(QStringLiteral("3. Выполнить"));
-    buttons->addWidget(btnOpen);
-    buttons->addWidget(btnConnect);
-    buttons->addWidget(btnRun);
+    m_open = new QPushButton(QStringLiteral("1. Обзор..."));
+    m_generateConnect = new QPushButton(QStringLiteral("2. Генерация подключение к БД"));
+    m_run = new QPushButton(QStringLiteral("3. Выполнить"));
+    buttons->addWidget(m_open);
+    buttons->addWidget(m_generateConnect);
+    buttons->addWidget(m_run);
     buttons->addStretch();
     sl->addLayout(buttons);
-    Pages->addTab(tsScript, QStringLiteral("Сктипт БД"));
+    m_pages->addTab(m_scriptPage, QStringLiteral("Сктипт БД"));
 
-    tsOutput = new QWidget;
-    tsOutput->setObjectName(QStringLiteral("tsOutput"));
-    auto *ol = new QVBoxLayout(tsOutput);
-    mLog = new QPlainTextEdit;
-    mLog->setObjectName(QStringLiteral("mLog"));
-    mLog->setReadOnly(true);
-    mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ol->addWidget(mLog);
-    Pages->addTab(tsOutput, QStringLiteral("Отчет"));
+    m_outputPage = new QWidget;
+    m_outputPage->setObjectName(QStringLiteral("tsOutput"));
+    auto *ol = new QVBoxLayout(m_outputPage);
+    m_log = new QPlainTextEdit;
+    m_log->setObjectName(QStringLiteral("mLog"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ol->addWidget(m_log);
+    m_pages->addTab(m_outputPage, QStringLiteral("Отчет"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Pages);
+    layout->addWidget(m_pages);
 
-    connect(btnOpen, &QPushButton::clicked, this, &TfTestDll::btnOpenClick);
-    connect(btnConnect, &QPushButton::clicked, this, &TfTestDll::btnConnectClick);
-    connect(btnRun, &QPushButton::clicked, this, &TfTestDll::btnRunClick);
+    connect(m_open, &QPushButton::clicked, this, &ScriptRunnerWindow::openScript);
+    connect(m_generateConnect, &QPushButton::clicked, this, &ScriptRunnerWindow::generateConnect);
+    connect(m_run, &QPushButton::clicked, this, &ScriptRunnerWindow::runScript);
 }
 
-void TfTestDll::btnOpenClick()
+void ScriptRunnerWindow::openScript()
 {
     const QString startDir = QDir(kv::data::schemaDir()).filePath(QStringLiteral("upgrade"));
     const QString file = Messages::openFileName(QStringLiteral("Открыть"), startDir,
@@ -73,38 +73,38 @@ void TfTestDll::btnOpenClick()
         QString error;
         const QString text = kv::data::ScriptEngine::readScriptFile(file, &error);
         if (error.isEmpty())
-            mScript->setPlainText(text);
+            m_script->setPlainText(text);
         else
             Messages::error(error);
     }
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 }
 
-void TfTestDll::btnConnectClick()
+void ScriptRunnerWindow::generateConnect()
 {
     const kv::data::WorkstationSettings s = kv::data::WorkstationSettings::load();
     // The password is not written into the visible text: the engine takes it from the
     // installation's stored credentials when a connect statement carries none.
     const QString lines = QStringLiteral("SET SQL DIALECT 3;\nSET NAMES WIN1251;\nconnect \"%1\" user 'SYSDBA';\n")
                               .arg(s.databaseName());
-    QTextCursor c = mScript->textCursor();
+    QTextCursor c = m_script->textCursor();
     c.movePosition(QTextCursor::StartOfBlock);
     c.insertText(lines);
 }
 
-void TfTestDll::appendLog(const QString &text)
+void ScriptRunnerWindow::appendLog(const QString &text)
 {
-    mLog->appendPlainText(text);
+    m_log->appendPlainText(text);
 }
 
-void TfTestDll::btnRunClick()
+void ScriptRunnerWindow::runScript()
 {
-    mLog->clear();
-    if (mScript->toPlainText().trimmed().isEmpty()) {
+    m_log->clear();
+    if (m_script->toPlainText().trimmed().isEmpty()) {
         Messages::warning(QStringLiteral("Скрипт не загружен! Для загрузки воспользуйтесь кнопкой \"Обзор...\""));
         return;
     }
-    Pages->setCurrentWidget(tsOutput);
+    m_pages->setCurrentWidget(m_outputPage);
     kv::data::ScriptEngine engine;
     const kv::data::StartupCredentials cred = kv::data::StartupCredentials::load();
     engine.setDefaultCredentials(cred.user, cred.password);
@@ -125,7 +125,7 @@ void TfTestDll::btnRunClick()
     engine.setCallbacks(cb);
     {
         WaitCursor wait;
-        engine.run(mScript->toPlainText());
+        engine.run(m_script->toPlainText());
     }
     Messages::information(QStringLiteral("Крипт успешно выполнен!"));
 }

@@ -7,24 +7,24 @@ class QTabWidget;
 class QWidget;
 
 // The window that runs SQL scripts (database updates) against this workstation's database.
-class TfTestDll : public QDialog {
+class ScriptRunnerWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfTestDll(QWidget *parent = nullptr);
+    explicit ScriptRunnerWindow(QWidget *parent = nullptr);
 
-    QTabWidget *Pages;
-    QWidget *tsScript;
-    QWidget *tsOutput;
-    QPlainTextEdit *mScript;
-    QPlainTextEdit *mLog;
-    QPushButton *btnOpen;
-    QPushButton *btnConnect;
-    QPushButton *btnRun;
+    QTabWidget *m_pages;
+    QWidget *m_scriptPage;
+    QWidget *m_outputPage;
+    QPlainTextEdit *m_script;
+    QPlainTextEdit *m_log;
+    QPushButton *m_open;
+    QPushButton *m_generateConnect;
+    QPushButton *m_run;
 
 public slots:
-    void btnOpenClick();
-    void btnConnectClick();
-    void btnRunClick();
+    void openScript();
+    void generateConnect();
+    void runScript();
 
 private:
     void appendLog(const QString &text);

@@ -14,74 +14,74 @@
 
 using kv::data::ServerLogin;
 
-TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
+ServerLoginDialog::ServerLoginDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Server login information"));
 
-    edtServer = new QLineEdit(kv::data::WorkstationSettings::load().server);
-    edtServer->setObjectName(QStringLiteral("edtServer"));
-    cbxProtocol = new QComboBox;
-    cbxProtocol->setObjectName(QStringLiteral("cbxProtocol"));
-    cbxProtocol->addItems(ServerLogin::protocols());
-    cbxProtocol->setCurrentText(QStringLiteral("TCP"));
-    edtUserName = new QLineEdit(QStringLiteral("sysdba"));
-    edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtPassword = new QLineEdit;
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
+    m_server = new QLineEdit(kv::data::WorkstationSettings::load().server);
+    m_server->setObjectName(QStringLiteral("edtServer"));
+    m_protocol = new QComboBox;
+    m_protocol->setObjectName(QStringLiteral("cbxProtocol"));
+    m_protocol->addItems(ServerLogin::protocols());
+    m_protocol->setCurrentText(QStringLiteral("TCP"));
+    m_user = new QLineEdit(QStringLiteral("sysdba"));
+    m_user->setObjectName(QStringLiteral("edtUserName"));
+    m_password = new QLineEdit;
+    m_password->setObjectName(QStringLiteral("edtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Сервер БД:"), edtServer);
-    form->addRow(QStringLiteral("Протокол:"), cbxProtocol);
-    form->addRow(QStringLiteral("Имя пользователя сервера БД"), edtUserName);
-    form->addRow(QStringLiteral("Пароль:"), edtPassword);
+    form->addRow(QStringLiteral("Сервер БД:"), m_server);
+    form->addRow(QStringLiteral("Протокол:"), m_protocol);
+    form->addRow(QStringLiteral("Имя пользователя сервера БД"), m_user);
+    form->addRow(QStringLiteral("Пароль:"), m_password);
 
-    btnOk = new QPushButton(QStringLiteral("&Ok"));
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok = new QPushButton(QStringLiteral("&Ok"));
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"));
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    edtPassword->setFocus();
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_password->setFocus();
 }
 
-void TfrmLogin::setLogin(const ServerLogin &login)
+void ServerLoginDialog::setLogin(const ServerLogin &login)
 {
     if (!login.server.isEmpty())
-        edtServer->setText(login.server);
+        m_server->setText(login.server);
     if (!login.userName.isEmpty())
-        edtUserName->setText(login.userName);
-    if (cbxProtocol->findText(login.protocol) >= 0)
-        cbxProtocol->setCurrentText(login.protocol);
+        m_user->setText(login.userName);
+    if (m_protocol->findText(login.protocol) >= 0)
+        m_protocol->setCurrentText(login.protocol);
 }
 
-ServerLogin TfrmLogin::login() const
+ServerLogin ServerLoginDialog::login() const
 {
     ServerLogin l;
-    l.server = edtServer->text().trimmed();
-    l.protocol = cbxProtocol->currentText();
-    l.userName = edtUserName->text().trimmed();
-    l.password = edtPassword->text();
+    l.server = m_server->text().trimmed();
+    l.protocol = m_protocol->currentText();
+    l.userName = m_user->text().trimmed();
+    l.password = m_password->text();
     return l;
 }
 
-void TfrmLogin::showEvent(QShowEvent *event)
+void ServerLoginDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (QWidget *owner = parentWidget())
         move(owner->window()->frameGeometry().center() - rect().center());
-    edtPassword->setFocus();
+    m_password->setFocus();
 }
 
 bool DialogServiceLogin::ask(ServerLogin &login)
@@ -94,7 +94,7 @@ bool DialogServiceLogin::ask(ServerLogin &login)
                 break;
             }
     }
-    TfrmLogin dialog(parent);
+    ServerLoginDialog dialog(parent);
     dialog.setLogin(login);
     if (dialog.exec() != QDialog::Accepted)
         return false;

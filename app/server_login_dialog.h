@@ -8,17 +8,17 @@ class QLineEdit;
 class QPushButton;
 
 // The server login dialog of the backup, restore and user services: server, protocol, user, password.
-class TfrmLogin : public QDialog {
+class ServerLoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget *parent = nullptr);
+    explicit ServerLoginDialog(QWidget *parent = nullptr);
 
-    QLineEdit *edtServer;
-    QComboBox *cbxProtocol;
-    QLineEdit *edtUserName;
-    QLineEdit *edtPassword;
-    QPushButton *btnOk;
-    QPushButton *btnCancel;
+    QLineEdit *m_server;
+    QComboBox *m_protocol;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
 
     // Presets from a login: its non-empty server and user name, and its protocol.
     void setLogin(const kv::data::ServerLogin &login);
@@ -29,7 +29,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-// Asks for a server login with TfrmLogin, centred on the main window.
+// Asks for a server login with ServerLoginDialog, centred on the main window.
 class DialogServiceLogin final : public kv::data::ServiceLoginProvider {
 public:
     // parent: a widget of the main window; none: the application's main window.

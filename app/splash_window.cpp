@@ -29,7 +29,7 @@ QPixmap splashPicture()
 }
 } // namespace
 
-TForm21::TForm21(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+SplashWindow::SplashWindow(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form21"));
     setFixedSize(352, 253);
@@ -39,11 +39,11 @@ TForm21::TForm21(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Frame
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(splashPicture());
-    layout->addWidget(Image1);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(splashPicture());
+    layout->addWidget(m_picture);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }

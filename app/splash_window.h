@@ -4,9 +4,9 @@
 class QLabel;
 
 // The picture shown while the program opens its data.
-class TForm21 : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm21(QWidget *parent = nullptr);
-    QLabel *Image1;
+    explicit SplashWindow(QWidget *parent = nullptr);
+    QLabel *m_picture;
 };

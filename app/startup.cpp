@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/workstation.h"
 #include "main_window.h"
 #include "platform/ini_file.h"
@@ -40,7 +40,7 @@ namespace {
 int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
 {
     // 3. The data module reads the settings and forms the database name.
-    auto dm = std::make_unique<data::TDM>();
+    auto dm = std::make_unique<data::DataModule>();
     // 4-5. Connect with the start-up credentials; unconnected means a silent end.
     if (!dm->connected())
         dm->connectDb();
@@ -48,19 +48,19 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         return 0;
 
     // 6-7. The database version.
-    const QString version = dm->qFind_Params(QStringLiteral("Ver_DB"));
-    if (data::TDM::needsUpdate(version)) {
+    const QString version = dm->programParameter(QStringLiteral("Ver_DB"));
+    if (data::DataModule::needsUpdate(version)) {
         trace.updateDemanded = true;
         Messages::error(QStringLiteral("Текущая версия БД - ") + version + QStringLiteral(". ") + QStringLiteral("\n\r") +
                         QStringLiteral("Внимание! Требуется обновление БД до версии ") +
-                        QLatin1String(data::TDM::RequiredVersion));
+                        QLatin1String(data::DataModule::RequiredVersion));
         if (dm->connected())
             dm->disconnectDb();
         dm.reset();
         if (hooks.showUpdateRunner) {
             hooks.showUpdateRunner();
         } else {
-            TfTestDll runner;
+            ScriptRunnerWindow runner;
             runner.exec();
         }
         return 0;
@@ -77,7 +77,7 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
     });
 
     // 8-9. The splash stands at least a second, measured on a monotonic clock.
-    auto splash = std::make_unique<TForm21>();
+    auto splash = std::make_unique<SplashWindow>();
     splash->show();
     splash->repaint();
     trace.splashShown = true;
@@ -97,7 +97,7 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
             if (hooks.openDs)
                 hooks.openDs();
             else
-                dm->OpenDs();
+                dm->openDatasets();
         } catch (const std::exception &) {
             trace.openDsFailed = true;
             QApplication::restoreOverrideCursor();
@@ -111,7 +111,7 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
     // 12-13. The main window and the message loop. The window goes before the data module.
     int code = 0;
     {
-        auto main = std::make_unique<TForm1>();
+        auto main = std::make_unique<MainWindow>();
         trace.mainWindowCreated = true;
         main->show();
         if (hooks.mainWindowShown)

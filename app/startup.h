@@ -15,9 +15,9 @@ namespace kv::app {
 bool acquireSingleInstance();
 
 struct StartupHooks {
-    // Shows the update runner modally; the default creates TfTestDll.
+    // Shows the update runner modally; the default creates ScriptRunnerWindow.
     std::function<void()> showUpdateRunner;
-    // Opens the shared datasets; the default is the data module's OpenDs.
+    // Opens the shared datasets; the default is the data module's openDatasets.
     std::function<void()> openDs;
     // Called with the main window once it is shown; a test may close it.
     std::function<void(QMainWindow *)> mainWindowShown;

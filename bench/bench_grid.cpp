@@ -4,7 +4,7 @@
 // ratio to fetching the same rows bare. Prints numbers; passes or fails nothing.
 //
 //   build/bench/korvest-bench [rows]
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "widgets/data_grid.h"
@@ -21,7 +21,7 @@
 #include <vector>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 
 namespace {
 
@@ -58,15 +58,15 @@ protected:
     }
 };
 
-void exec(TDM &dm, const QString &sql)
+void exec(DataModule &dm, const QString &sql)
 {
     kv::data::UnitOfWork uow(dm);
-    kv::fb::Statement s(dm.dbDolmar, sql, kv::fb::Statement::Params::Raw);
+    kv::fb::Statement s(dm.db, sql, kv::fb::Statement::Params::Raw);
     uow.exec(s);
     uow.commit();
 }
 
-void createList(TDM &dm, int rows)
+void createList(DataModule &dm, int rows)
 {
     exec(dm, "CREATE TABLE LIST (ID INTEGER NOT NULL PRIMARY KEY, NAIM VARCHAR(80), D DATE, "
              "SUMMA NUMERIC(18,2), KOL INTEGER, NOTE VARCHAR(40))");
@@ -78,7 +78,7 @@ void createList(TDM &dm, int rows)
 }
 
 // Opens the list and shows it in a grid until its first screen is painted.
-void openAndPaint(TDBGridEh &grid, Dataset &ds)
+void openAndPaint(DataGrid &grid, Dataset &ds)
 {
     PaintWatch watch;
     grid.view()->viewport()->installEventFilter(&watch);
@@ -92,7 +92,7 @@ void openAndPaint(TDBGridEh &grid, Dataset &ds)
 
 // Scrolls a grid over rows fetched on demand to its end, a fetch at a time, painting each
 // step; returns the number of steps.
-int scrollToEnd(TDBGridEh &grid, Dataset &ds)
+int scrollToEnd(DataGrid &grid, Dataset &ds)
 {
     QTableView *view = grid.view();
     int steps = 0;
@@ -140,14 +140,14 @@ int main(int argc, char **argv)
         kv::fb::Attachment att;
         att.create(p);
     }
-    TDM dm;
+    DataModule dm;
     dm.setDatabaseName(path);
     dm.connectDb();
     createList(dm, rows);
 
     // Baselines: the rows fetched bare, and fetched into a dataset.
     const double loop = best({}, [&] {
-        kv::fb::Statement st(dm.dbDolmar, kSelect);
+        kv::fb::Statement st(dm.db, kSelect);
         st.execute(dm.readTr());
         qint64 sink = 0;
         while (st.fetch())
@@ -173,12 +173,12 @@ int main(int argc, char **argv)
 
     // The first screen: rows on demand (how the lists open), and every row fetched first.
     for (const bool all : {false, true}) {
-        std::unique_ptr<TDBGridEh> grid;
+        std::unique_ptr<DataGrid> grid;
         const double ms = best(
             [&] {
                 ds.close();
                 ds.setFetchAll(all);
-                grid = std::make_unique<TDBGridEh>();
+                grid = std::make_unique<DataGrid>();
                 grid->resize(1000, 700);
             },
             [&] { openAndPaint(*grid, ds); });
@@ -187,13 +187,13 @@ int main(int argc, char **argv)
 
     // Scrolling down a list that fetches as it goes.
     {
-        std::unique_ptr<TDBGridEh> grid;
+        std::unique_ptr<DataGrid> grid;
         int steps = 0;
         const double ms = best(
             [&] {
                 ds.close();
                 ds.setFetchAll(false);
-                grid = std::make_unique<TDBGridEh>();
+                grid = std::make_unique<DataGrid>();
                 grid->resize(1000, 700);
                 openAndPaint(*grid, ds);
             },
@@ -207,7 +207,7 @@ int main(int argc, char **argv)
     // Work on every fetched row in a shown grid.
     ds.close();
     ds.setFetchAll(true);
-    TDBGridEh grid;
+    DataGrid grid;
     grid.resize(1000, 700);
     openAndPaint(grid, ds);
     const auto settle = [] { QApplication::processEvents(); };

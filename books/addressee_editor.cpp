@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfAdd_Adresat::TfAdd_Adresat(QWidget *owner) : QDialog(owner)
+AddresseeEditor::AddresseeEditor(QWidget *owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Ввод адресата"));
     setModal(true);
@@ -19,8 +19,8 @@ TfAdd_Adresat::TfAdd_Adresat(QWidget *owner) : QDialog(owner)
         layout->addWidget(edit, 1);
         return edit;
     };
-    edAdresat = field(QStringLiteral("Наименование адресата:"), QStringLiteral("edAdresat"));
-    edAdress = field(QStringLiteral("Адрес местонахождения:"), QStringLiteral("edAdress"));
+    m_addressee = field(QStringLiteral("Наименование адресата:"), QStringLiteral("edAdresat"));
+    m_address = field(QStringLiteral("Адрес местонахождения:"), QStringLiteral("edAdress"));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);

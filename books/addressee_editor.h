@@ -6,14 +6,14 @@
 class QPlainTextEdit;
 
 // The editor of an addressee: its name and its location address.
-class TfAdd_Adresat : public QDialog {
+class AddresseeEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAdd_Adresat(QWidget *owner = nullptr);
+    explicit AddresseeEditor(QWidget *owner = nullptr);
 
-    QPlainTextEdit *edAdresat;
-    QPlainTextEdit *edAdress;
+    QPlainTextEdit *m_addressee;
+    QPlainTextEdit *m_address;
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Adresat> fAdd_Adresat;
+inline kv::windows::Slot<AddresseeEditor> addresseeEditorSlot;

@@ -2,19 +2,19 @@
 #include "reference_book.h"
 
 // The reference book of addressees; choosing from it gives names, not keys.
-class TForm7 : public TfParent_Sp {
+class AddresseesBook : public ReferenceBook {
     Q_OBJECT
 public:
-    explicit TForm7(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit AddresseesBook(QWidget *owner = nullptr, bool mdiChild = true);
 
     // The name or names chosen with "Выбрать", joined by "/".
-    QString vAdr;
+    QString chosenAddressees;
 
 public slots:
-    void TBXIInsertClick() override;
-    void TBXIEditClick() override;
-    // Fills vAdr (and vID) and closes with OK.
-    void TBXIViborClick();
+    void insertRow() override;
+    void editRow() override;
+    // Fills chosenAddressees (and chosenKeys) and closes with OK.
+    void chooseRows();
 
 protected:
     // Ctrl+Left and "Выбрать" both end here: the names are taken before the window closes.
@@ -26,4 +26,4 @@ private:
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TForm7> Form7;
+inline kv::windows::Slot<AddresseesBook> addresseesBookSlot;

@@ -1,47 +1,47 @@
 #include "book_chooser.h"
 #include "list_setup.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 #include "wait_cursor.h"
 
 #include <QPointer>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 
 namespace books {
 
 namespace {
-QPointer<QObject> g_navList;
-const TParamQueryList *g_paramQuery = nullptr;
+QPointer<QObject> g_valuePickers;
+const QueryParameters *g_queryParameters = nullptr;
 } // namespace
 
-void setChooseContext(QObject *navList, const TParamQueryList *paramQuery)
+void setChooseContext(QObject *navList, const QueryParameters *paramQuery)
 {
-    g_navList = navList;
-    g_paramQuery = paramQuery;
+    g_valuePickers = navList;
+    g_queryParameters = paramQuery;
 }
 
-void prepareChooser(TfParent_Sp &book)
+void prepareChooser(ReferenceBook &book)
 {
     const BookDescriptor &d = book.book();
-    TDM *dm = TDM::instance();
+    DataModule *dm = DataModule::instance();
     if (!dm)
         throw kv::fb::Error::client(QStringLiteral("Ошибка создания объекта (Навигатор)! Повторите действие."));
-    static const TParamQueryList noParams;
-    TNavigator *nav = nullptr;
+    static const QueryParameters noParams;
+    QueryNavigator *nav = nullptr;
     {
         WaitCursor wait;
         Dataset *setNav = dm->dSet_nav;
         const QString fromQuery = locateSetNav(d.setNavId);
-        nav = book.Create_Nav(qApp, &book, dm->*d.dataset, setNav, fromQuery, book.DBGridEh1, d.submenu,
-                              dm->dataSource(d.dataSource), g_paramQuery ? *g_paramQuery : noParams, d.navKey,
-                              g_navList.data());
+        nav = book.createNavigator(qApp, &book, dm->*d.dataset, setNav, fromQuery, book.m_grid, d.submenu,
+                              dm->dataSource(d.dataSource), g_queryParameters ? *g_queryParameters : noParams, d.navKey,
+                              g_valuePickers.data());
         book.fillSavedSettings();
-        book.TBXIVibor->setEnabled(true);
-        nav->TBXItem1Click();
+        book.m_choose->setEnabled(true);
+        nav->runQuery();
     }
 }
 

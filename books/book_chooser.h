@@ -1,7 +1,7 @@
 #pragma once
 // Opening a reference book to choose from it: the caller's side of the choose mode,
 // shared by cards, editors and the navigator's value pickers.
-#include "navigator/param_query.h"
+#include "navigator/query_parameters.h"
 #include "platform/messages.h"
 #include "reference_book.h"
 
@@ -11,25 +11,25 @@
 #include <functional>
 #include <optional>
 
-class TNav_List;
+class ValuePickers;
 
 namespace books {
 
 // What a book opened to choose from is given besides its descriptor: the program's
-// list of value pickers and the main window's query parameters (Param_Query).
-void setChooseContext(QObject *navList, const TParamQueryList *paramQuery);
+// list of value pickers and the main window's query parameters (m_queryParams).
+void setChooseContext(QObject *navList, const QueryParameters *paramQuery);
 
 // Builds the hidden book's navigator, fills its saved settings, enables "Выбрать" and
 // runs the navigator's query. Raises "Ошибка создания объекта (Навигатор)! Повторите
 // действие." when the navigator cannot be made.
-void prepareChooser(TfParent_Sp &book);
+void prepareChooser(ReferenceBook &book);
 
 // Opens the book (class Book, single-instance slot) over owner to choose from it. When
 // the slot is taken, warns with the book's already-open text and returns false. On
 // "Выбрать" calls onChosen with the book and returns true. The book is always freed
 // and the slot cleared, also when an error passes through.
 template <class Book>
-bool chooseFromBook(kv::app::Slot<Book> &slot, QWidget *owner, const std::function<void(Book &)> &onChosen)
+bool chooseFromBook(kv::windows::Slot<Book> &slot, QWidget *owner, const std::function<void(Book &)> &onChosen)
 {
     if (slot) {
         kv::platform::Messages::warning(slot->book().alreadyOpen);
@@ -49,19 +49,19 @@ bool chooseFromBook(kv::app::Slot<Book> &slot, QWidget *owner, const std::functi
     return true;
 }
 
-// The picker form: the book's vID on "Выбрать", nothing otherwise.
+// The picker form: the book's chosenKeys on "Выбрать", nothing otherwise.
 template <class Book>
-std::optional<QString> chooseKeys(kv::app::Slot<Book> &slot, QWidget *owner)
+std::optional<QString> chooseKeys(kv::windows::Slot<Book> &slot, QWidget *owner)
 {
     std::optional<QString> chosen;
-    chooseFromBook<Book>(slot, owner, [&chosen](Book &b) { chosen = b.vID; });
+    chooseFromBook<Book>(slot, owner, [&chosen](Book &b) { chosen = b.chosenKeys; });
     return chosen;
 }
 
 // One entry for a card or an editor: the given column of the current row of the book's
 // shared dataset on "Выбрать", nothing otherwise.
 template <class Book>
-std::optional<QString> chooseName(kv::app::Slot<Book> &slot, QWidget *owner, const QString &column)
+std::optional<QString> chooseName(kv::windows::Slot<Book> &slot, QWidget *owner, const QString &column)
 {
     std::optional<QString> chosen;
     chooseFromBook<Book>(slot, owner, [&chosen, &column](Book &b) {

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed values a reference book is bound to; its window, the main window and every
 // picker of the book use the same ones.
-#include "core/dm_catalogue.h"
+#include "core/data_catalogue.h"
 
 #include <QString>
 
@@ -11,11 +11,11 @@ struct BookDescriptor {
     QString navKey;     // navigator key: the key number and one backslash
     QString submenu;    // navigator submenu name
     QString dataSource; // data-source name of the shared dataset
-    kv::data::Dataset *kv::data::TDMCatalogue::*dataset;
+    kv::data::Dataset *kv::data::DataCatalogue::*dataset;
     QString section;     // layout section of setup.ini
     QString alreadyOpen; // warning when the book is asked for while its window exists
 };
 
 namespace books {
-extern const BookDescriptor VidDoc, VidPost, Dolgnost, Ispoln, Adresat, Podrazdelen;
+extern const BookDescriptor documentKinds, correspondenceKinds, positions, employees, addressees, departments;
 }

@@ -6,34 +6,34 @@
 #include "departments_book.h"
 #include "document_kinds_book.h"
 #include "employees_book.h"
-#include "nav_list.h"
+#include "value_pickers.h"
 #include "positions_book.h"
 
 namespace books {
 
 namespace {
-// A book's picker: the keys chosen (vID).
+// A book's picker: the keys chosen (chosenKeys).
 template <class Book>
-TNav_List::Picker keysPicker(kv::app::Slot<Book> &slot)
+ValuePickers::Picker keysPicker(kv::windows::Slot<Book> &slot)
 {
     return [&slot](QWidget *parent) { return chooseKeys(slot, parent); };
 }
 } // namespace
 
-void installBookPickers(TNav_List &list, const TParamQueryList *paramQuery)
+void installBookPickers(ValuePickers &list, const QueryParameters *paramQuery)
 {
     setChooseContext(&list, paramQuery);
-    list.set(0, keysPicker(Form6));
-    list.set(1, keysPicker(Form4));
-    list.set(2, keysPicker(Form5));
+    list.set(0, keysPicker(employeesBookSlot));
+    list.set(1, keysPicker(correspondenceKindsBookSlot));
+    list.set(2, keysPicker(documentKindsBookSlot));
     // Addressees are written by name.
     list.set(3, [](QWidget *parent) {
         std::optional<QString> chosen;
-        chooseFromBook<TForm7>(Form7, parent, [&chosen](TForm7 &b) { chosen = b.vAdr; });
+        chooseFromBook<AddresseesBook>(addresseesBookSlot, parent, [&chosen](AddresseesBook &b) { chosen = b.chosenAddressees; });
         return chosen;
     });
-    list.set(6, keysPicker(fSp_Dolgnost));
-    list.set(7, keysPicker(fSp_Podrazdelen));
+    list.set(6, keysPicker(positionsBookSlot));
+    list.set(7, keysPicker(departmentsBookSlot));
 }
 
 } // namespace books

@@ -1,14 +1,14 @@
 #pragma once
 // The navigator's value pickers of the reference books.
-#include "navigator/param_query.h"
+#include "navigator/query_parameters.h"
 
-class TNav_List;
+class ValuePickers;
 
 namespace books {
 
 // Puts the pickers of the books into their positions (0 employees, 1 correspondence
 // kinds, 2 document kinds, 3 addressees, 6 positions, 7 departments) and makes the list
 // and the query parameters the ones every book opened to choose from is given.
-void installBookPickers(TNav_List &list, const TParamQueryList *paramQuery);
+void installBookPickers(ValuePickers &list, const QueryParameters *paramQuery);
 
 } // namespace books

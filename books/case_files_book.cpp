@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TfSp_Delo::TfSp_Delo(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+CaseFilesBook::CaseFilesBook(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("fSp_Delo"), QStringLiteral("Справочник дел подразделений в номенклатуре"), QStringLiteral("Sp_Delo"),
-                   &kv::data::TDMCatalogue::dSp_Delo);
+                   &kv::data::DataCatalogue::dSp_Delo);
 }

@@ -1,6 +1,6 @@
 #include "correspondence_kind_editor.h"
 
-TfAdd_Vid_Post::TfAdd_Vid_Post(QWidget *owner)
-    : TNameEditor(owner, QStringLiteral("Ввод нового вида  корреспонденции"), QStringLiteral("edVid_Post"))
+CorrespondenceKindEditor::CorrespondenceKindEditor(QWidget *owner)
+    : NameEditor(owner, QStringLiteral("Ввод нового вида  корреспонденции"), QStringLiteral("edVid_Post"))
 {
 }

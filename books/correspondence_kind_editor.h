@@ -4,12 +4,12 @@
 #include "main_frame.h"
 
 // The editor of a correspondence kind's name.
-class TfAdd_Vid_Post : public TNameEditor {
+class CorrespondenceKindEditor : public NameEditor {
     Q_OBJECT
 public:
-    explicit TfAdd_Vid_Post(QWidget *owner = nullptr);
-    QPlainTextEdit *edVid_Post = nameField();
+    explicit CorrespondenceKindEditor(QWidget *owner = nullptr);
+    QPlainTextEdit *m_name = nameField();
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Vid_Post> fAdd_Vid_Post;
+inline kv::windows::Slot<CorrespondenceKindEditor> correspondenceKindEditorSlot;

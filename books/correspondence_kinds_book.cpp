@@ -2,8 +2,8 @@
 
 #include "correspondence_kind_editor.h"
 
-TForm4::TForm4(QWidget *owner, bool mdiChild) : TfParent_Sp(owner, mdiChild, books::VidPost, QStringLiteral("Form4")) {}
+CorrespondenceKindsBook::CorrespondenceKindsBook(QWidget *owner, bool mdiChild) : ReferenceBook(owner, mdiChild, books::correspondenceKinds, QStringLiteral("Form4")) {}
 
-void TForm4::TBXIInsertClick() { runNameEditor(fAdd_Vid_Post, false, false); }
+void CorrespondenceKindsBook::insertRow() { runNameEditor(correspondenceKindEditorSlot, false, false); }
 
-void TForm4::TBXIEditClick() { runNameEditor(fAdd_Vid_Post, true, true); }
+void CorrespondenceKindsBook::editRow() { runNameEditor(correspondenceKindEditorSlot, true, true); }

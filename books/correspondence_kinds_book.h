@@ -2,15 +2,15 @@
 #include "reference_book.h"
 
 // The reference book of correspondence kinds.
-class TForm4 : public TfParent_Sp {
+class CorrespondenceKindsBook : public ReferenceBook {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit CorrespondenceKindsBook(QWidget *owner = nullptr, bool mdiChild = true);
 
 public slots:
-    void TBXIInsertClick() override;
-    void TBXIEditClick() override;
+    void insertRow() override;
+    void editRow() override;
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TForm4> Form4;
+inline kv::windows::Slot<CorrespondenceKindsBook> correspondenceKindsBookSlot;

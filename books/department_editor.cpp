@@ -1,6 +1,6 @@
 #include "department_editor.h"
 
-TfAdd_Podrazdelen::TfAdd_Podrazdelen(QWidget *owner)
-    : TNameEditor(owner, QStringLiteral("Ввод нового подразделения или службы"), QStringLiteral("edPodrazdelen"))
+DepartmentEditor::DepartmentEditor(QWidget *owner)
+    : NameEditor(owner, QStringLiteral("Ввод нового подразделения или службы"), QStringLiteral("edPodrazdelen"))
 {
 }

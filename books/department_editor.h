@@ -4,12 +4,12 @@
 #include "main_frame.h"
 
 // The editor of a department's name.
-class TfAdd_Podrazdelen : public TNameEditor {
+class DepartmentEditor : public NameEditor {
     Q_OBJECT
 public:
-    explicit TfAdd_Podrazdelen(QWidget *owner = nullptr);
-    QPlainTextEdit *edPodrazdelen = nameField();
+    explicit DepartmentEditor(QWidget *owner = nullptr);
+    QPlainTextEdit *m_name = nameField();
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Podrazdelen> fAdd_Podrazdelen;
+inline kv::windows::Slot<DepartmentEditor> departmentEditorSlot;

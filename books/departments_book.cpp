@@ -5,20 +5,20 @@
 
 #include <QLabel>
 
-TfSp_Podrazdelen::TfSp_Podrazdelen(QWidget *owner, bool mdiChild)
-    : TfParent_Sp(owner, mdiChild, books::Podrazdelen, QStringLiteral("fSp_Podrazdelen"))
+DepartmentsBook::DepartmentsBook(QWidget *owner, bool mdiChild)
+    : ReferenceBook(owner, mdiChild, books::departments, QStringLiteral("fSp_Podrazdelen"))
 {
 }
 
-void TfSp_Podrazdelen::TBXIInsertClick() { runNameEditor(fAdd_Podrazdelen, false, false); }
+void DepartmentsBook::insertRow() { runNameEditor(departmentEditorSlot, false, false); }
 
-void TfSp_Podrazdelen::TBXIEditClick() { runNameEditor(fAdd_Podrazdelen, true, true); }
+void DepartmentsBook::editRow() { runNameEditor(departmentEditorSlot, true, true); }
 
 // One question, one deletion; afterwards the status line shows the number of rows.
-void TfSp_Podrazdelen::TBXIDeleteClick()
+void DepartmentsBook::deleteRows()
 {
-    TfParent_Sp::TBXIDeleteClick();
-    if (auto *label = StatusBar1->findChild<QLabel *>()) {
+    ReferenceBook::deleteRows();
+    if (auto *label = m_statusBar->findChild<QLabel *>()) {
         kv::data::Dataset *ds = dataset();
         if (ds && ds->isActive())
             ds->fetchRest();
@@ -26,4 +26,4 @@ void TfSp_Podrazdelen::TBXIDeleteClick()
     }
 }
 
-void TfSp_Podrazdelen::deleteCurrent() { deleteCurrentByStatement(); }
+void DepartmentsBook::deleteCurrent() { deleteCurrentByStatement(); }

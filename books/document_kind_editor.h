@@ -4,12 +4,12 @@
 #include "main_frame.h"
 
 // The editor of a document kind's name.
-class TfAdd_Vid_Doc : public TNameEditor {
+class DocumentKindEditor : public NameEditor {
     Q_OBJECT
 public:
-    explicit TfAdd_Vid_Doc(QWidget *owner = nullptr);
-    QPlainTextEdit *edVid_Doc = nameField();
+    explicit DocumentKindEditor(QWidget *owner = nullptr);
+    QPlainTextEdit *m_name = nameField();
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Vid_Doc> fAdd_Vid_Doc;
+inline kv::windows::Slot<DocumentKindEditor> documentKindEditorSlot;

@@ -2,8 +2,8 @@
 
 #include "document_kind_editor.h"
 
-TForm5::TForm5(QWidget *owner, bool mdiChild) : TfParent_Sp(owner, mdiChild, books::VidDoc, QStringLiteral("Form5")) {}
+DocumentKindsBook::DocumentKindsBook(QWidget *owner, bool mdiChild) : ReferenceBook(owner, mdiChild, books::documentKinds, QStringLiteral("Form5")) {}
 
-void TForm5::TBXIInsertClick() { runNameEditor(fAdd_Vid_Doc, false, false); }
+void DocumentKindsBook::insertRow() { runNameEditor(documentKindEditorSlot, false, false); }
 
-void TForm5::TBXIEditClick() { runNameEditor(fAdd_Vid_Doc, true, true); }
+void DocumentKindsBook::editRow() { runNameEditor(documentKindEditorSlot, true, true); }

@@ -2,15 +2,15 @@
 #include "reference_book.h"
 
 // The reference book of document kinds.
-class TForm5 : public TfParent_Sp {
+class DocumentKindsBook : public ReferenceBook {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit DocumentKindsBook(QWidget *owner = nullptr, bool mdiChild = true);
 
 public slots:
-    void TBXIInsertClick() override;
-    void TBXIEditClick() override;
+    void insertRow() override;
+    void editRow() override;
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TForm5> Form5;
+inline kv::windows::Slot<DocumentKindsBook> documentKindsBookSlot;

@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 using kv::widgets::BookCombo;
 using kv::widgets::DateEdit;
 
@@ -38,7 +38,7 @@ QDate dateOf(const Dataset &ds, const QString &field) { return ds.fieldValue(fie
 
 } // namespace
 
-TfAdd_Ispoln::TfAdd_Ispoln(QWidget *owner) : QDialog(owner)
+EmployeeEditor::EmployeeEditor(QWidget *owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Ввод/редактирование сотрудника"));
     setModal(true);
@@ -63,138 +63,138 @@ TfAdd_Ispoln::TfAdd_Ispoln(QWidget *owner) : QDialog(owner)
         form->addRow(label, e);
         return e;
     };
-    edIspoln = text(QStringLiteral("Фамилия"), QStringLiteral("edIspoln"));
-    edName = text(QStringLiteral("Имя"), QStringLiteral("edName"));
-    edOtch = text(QStringLiteral("Отчество"), QStringLiteral("edOtch"));
-    edD_Rogden = date(QStringLiteral("Дата рождения"), QStringLiteral("edD_Rogden"));
-    edD_Nach = date(QStringLiteral("Дата принятия на работу"), QStringLiteral("edD_Nach"));
-    edD_Uvolnen = date(QStringLiteral("Дата увольнения"), QStringLiteral("edD_Uvolnen"));
-    cbCompany = combo(QStringLiteral("Наименование компании"), QStringLiteral("cbCompany"));
-    cbPodrazdelen = combo(QStringLiteral("Подразделение"), QStringLiteral("cbPodrazdelen"));
-    cbDolgnost = combo(QStringLiteral("Должность"), QStringLiteral("cbDolgnost"));
-    edD_Naznach = date(QStringLiteral("Дата назначения на должность"), QStringLiteral("edD_Naznach"));
-    edD_Snat = date(QStringLiteral("Дата снятия с должности"), QStringLiteral("edD_Snat"));
+    m_surname = text(QStringLiteral("Фамилия"), QStringLiteral("edIspoln"));
+    m_firstName = text(QStringLiteral("Имя"), QStringLiteral("edName"));
+    m_patronymic = text(QStringLiteral("Отчество"), QStringLiteral("edOtch"));
+    m_birthDate = date(QStringLiteral("Дата рождения"), QStringLiteral("edD_Rogden"));
+    m_hiredDate = date(QStringLiteral("Дата принятия на работу"), QStringLiteral("edD_Nach"));
+    m_dismissedDate = date(QStringLiteral("Дата увольнения"), QStringLiteral("edD_Uvolnen"));
+    m_company = combo(QStringLiteral("Наименование компании"), QStringLiteral("cbCompany"));
+    m_department = combo(QStringLiteral("Подразделение"), QStringLiteral("cbPodrazdelen"));
+    m_position = combo(QStringLiteral("Должность"), QStringLiteral("cbDolgnost"));
+    m_appointedDate = date(QStringLiteral("Дата назначения на должность"), QStringLiteral("edD_Naznach"));
+    m_removedDate = date(QStringLiteral("Дата снятия с должности"), QStringLiteral("edD_Snat"));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    connect(cbCompany, &BookCombo::bookRequested, this, &TfAdd_Ispoln::cbCompanyEditButtons0Click);
-    connect(cbPodrazdelen, &BookCombo::bookRequested, this, &TfAdd_Ispoln::cbPodrazdelenEditButtons0Click);
-    connect(cbDolgnost, &BookCombo::bookRequested, this, &TfAdd_Ispoln::cbDolgnostEditButtons0Click);
-    FormCreate();
+    connect(m_company, &BookCombo::bookRequested, this, &EmployeeEditor::chooseCompany);
+    connect(m_department, &BookCombo::bookRequested, this, &EmployeeEditor::chooseDepartment);
+    connect(m_position, &BookCombo::bookRequested, this, &EmployeeEditor::choosePosition);
+    fillBookLists();
 }
 
-void TfAdd_Ispoln::FormCreate()
+void EmployeeEditor::fillBookLists()
 {
     try {
-        cbDolgnost_Refresh();
-        cbPodrazdelen_Refresh();
-        cbCompany_Refresh();
+        refreshPositions();
+        refreshDepartments();
+        refreshCompanies();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfAdd_Ispoln::cbCompany_Refresh()
+void EmployeeEditor::refreshCompanies()
 {
-    if (TDM *dm = TDM::instance())
-        cbCompany->setItems(namesOf(dm->dsSp_Adresat, QStringLiteral("ADR")));
+    if (DataModule *dm = DataModule::instance())
+        m_company->setItems(namesOf(dm->dsSp_Adresat, QStringLiteral("ADR")));
 }
 
-void TfAdd_Ispoln::cbPodrazdelen_Refresh()
+void EmployeeEditor::refreshDepartments()
 {
-    if (TDM *dm = TDM::instance())
-        cbPodrazdelen->setItems(namesOf(dm->dSp_Podrazdelen, QStringLiteral("NAIM")));
+    if (DataModule *dm = DataModule::instance())
+        m_department->setItems(namesOf(dm->dSp_Podrazdelen, QStringLiteral("NAIM")));
 }
 
-void TfAdd_Ispoln::cbDolgnost_Refresh()
+void EmployeeEditor::refreshPositions()
 {
-    if (TDM *dm = TDM::instance())
-        cbDolgnost->setItems(namesOf(dm->dSp_Dolgnost, QStringLiteral("NAIM")));
+    if (DataModule *dm = DataModule::instance())
+        m_position->setItems(namesOf(dm->dSp_Dolgnost, QStringLiteral("NAIM")));
 }
 
-void TfAdd_Ispoln::cbCompanyEditButtons0Click()
+void EmployeeEditor::chooseCompany()
 {
     try {
-        if (const auto name = books::chooseName(Form7, this, QStringLiteral("ADR"))) {
-            cbCompany_Refresh();
-            cbCompany->setText(*name);
+        if (const auto name = books::chooseName(addresseesBookSlot, this, QStringLiteral("ADR"))) {
+            refreshCompanies();
+            m_company->setText(*name);
         }
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfAdd_Ispoln::cbPodrazdelenEditButtons0Click()
+void EmployeeEditor::chooseDepartment()
 {
     try {
-        if (const auto name = books::chooseName(fSp_Podrazdelen, this, QStringLiteral("NAIM"))) {
-            cbPodrazdelen_Refresh();
-            cbPodrazdelen->setText(*name);
+        if (const auto name = books::chooseName(departmentsBookSlot, this, QStringLiteral("NAIM"))) {
+            refreshDepartments();
+            m_department->setText(*name);
         }
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfAdd_Ispoln::cbDolgnostEditButtons0Click()
+void EmployeeEditor::choosePosition()
 {
     try {
-        if (const auto name = books::chooseName(fSp_Dolgnost, this, QStringLiteral("NAIM"))) {
-            cbDolgnost_Refresh();
-            cbDolgnost->setText(*name);
+        if (const auto name = books::chooseName(positionsBookSlot, this, QStringLiteral("NAIM"))) {
+            refreshPositions();
+            m_position->setText(*name);
         }
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfAdd_Ispoln::clearFields()
+void EmployeeEditor::clearFields()
 {
-    for (QPlainTextEdit *e : {edIspoln, edName, edOtch})
+    for (QPlainTextEdit *e : {m_surname, m_firstName, m_patronymic})
         e->clear();
-    for (DateEdit *d : {edD_Rogden, edD_Nach, edD_Uvolnen, edD_Naznach, edD_Snat})
+    for (DateEdit *d : {m_birthDate, m_hiredDate, m_dismissedDate, m_appointedDate, m_removedDate})
         d->clearValue();
-    for (BookCombo *c : {cbCompany, cbPodrazdelen, cbDolgnost})
+    for (BookCombo *c : {m_company, m_department, m_position})
         c->setText({});
 }
 
-void TfAdd_Ispoln::showRow(const Dataset &ds)
+void EmployeeEditor::showRow(const Dataset &ds)
 {
-    edIspoln->setPlainText(ds.fieldValue(QStringLiteral("FAM")).toString());
-    edName->setPlainText(ds.fieldValue(QStringLiteral("NAME")).toString());
-    edOtch->setPlainText(ds.fieldValue(QStringLiteral("OTCH")).toString());
-    edD_Rogden->setValue(dateOf(ds, QStringLiteral("D_ROGDEN")));
-    edD_Nach->setValue(dateOf(ds, QStringLiteral("D_NACH")));
-    edD_Uvolnen->setValue(dateOf(ds, QStringLiteral("D_UVOLNEN")));
-    edD_Naznach->setValue(dateOf(ds, QStringLiteral("D_NAZNACH")));
-    edD_Snat->setValue(dateOf(ds, QStringLiteral("D_SNAT")));
-    cbCompany->setText(ds.fieldValue(QStringLiteral("NAIM_COMPANY")).toString());
-    cbPodrazdelen->setText(ds.fieldValue(QStringLiteral("NAIM_PODRAZDELEN")).toString());
-    cbDolgnost->setText(ds.fieldValue(QStringLiteral("NAIM_DOLGNOST")).toString());
+    m_surname->setPlainText(ds.fieldValue(QStringLiteral("FAM")).toString());
+    m_firstName->setPlainText(ds.fieldValue(QStringLiteral("NAME")).toString());
+    m_patronymic->setPlainText(ds.fieldValue(QStringLiteral("OTCH")).toString());
+    m_birthDate->setValue(dateOf(ds, QStringLiteral("D_ROGDEN")));
+    m_hiredDate->setValue(dateOf(ds, QStringLiteral("D_NACH")));
+    m_dismissedDate->setValue(dateOf(ds, QStringLiteral("D_UVOLNEN")));
+    m_appointedDate->setValue(dateOf(ds, QStringLiteral("D_NAZNACH")));
+    m_removedDate->setValue(dateOf(ds, QStringLiteral("D_SNAT")));
+    m_company->setText(ds.fieldValue(QStringLiteral("NAIM_COMPANY")).toString());
+    m_department->setText(ds.fieldValue(QStringLiteral("NAIM_PODRAZDELEN")).toString());
+    m_position->setText(ds.fieldValue(QStringLiteral("NAIM_DOLGNOST")).toString());
 }
 
-QVariantMap TfAdd_Ispoln::statementParams(bool withDisabledDates) const
+QVariantMap EmployeeEditor::statementParams(bool withDisabledDates) const
 {
     auto date = [withDisabledDates](const DateEdit *d) {
         return withDisabledDates || d->isEnabled() ? d->paramValue() : QVariant(QMetaType(QMetaType::QDate));
     };
     return {
-        {QStringLiteral("FAM"), edIspoln->toPlainText()},
-        {QStringLiteral("NAME"), edName->toPlainText()},
-        {QStringLiteral("OTCH"), edOtch->toPlainText()},
-        {QStringLiteral("D_ROGDEN"), date(edD_Rogden)},
-        {QStringLiteral("D_NACH"), date(edD_Nach)},
-        {QStringLiteral("D_UVOLNEN"), date(edD_Uvolnen)},
-        {QStringLiteral("D_NAZNACH"), date(edD_Naznach)},
-        {QStringLiteral("D_SNAT"), date(edD_Snat)},
+        {QStringLiteral("FAM"), m_surname->toPlainText()},
+        {QStringLiteral("NAME"), m_firstName->toPlainText()},
+        {QStringLiteral("OTCH"), m_patronymic->toPlainText()},
+        {QStringLiteral("D_ROGDEN"), date(m_birthDate)},
+        {QStringLiteral("D_NACH"), date(m_hiredDate)},
+        {QStringLiteral("D_UVOLNEN"), date(m_dismissedDate)},
+        {QStringLiteral("D_NAZNACH"), date(m_appointedDate)},
+        {QStringLiteral("D_SNAT"), date(m_removedDate)},
         {QStringLiteral("ID_SP_ADRESAT"),
-         books::keyByName(QStringLiteral("SP_ADRESAT"), QStringLiteral("ADR"), cbCompany->text())},
+         books::keyByName(QStringLiteral("SP_ADRESAT"), QStringLiteral("ADR"), m_company->text())},
         {QStringLiteral("ID_PODRAZDELEN"),
-         books::keyByName(QStringLiteral("SP_PODRAZDELEN"), QStringLiteral("NAIM"), cbPodrazdelen->text())},
+         books::keyByName(QStringLiteral("SP_PODRAZDELEN"), QStringLiteral("NAIM"), m_department->text())},
         {QStringLiteral("ID_DOLGNOST"),
-         books::keyByName(QStringLiteral("SP_DOLGNOST"), QStringLiteral("NAIM"), cbDolgnost->text())},
+         books::keyByName(QStringLiteral("SP_DOLGNOST"), QStringLiteral("NAIM"), m_position->text())},
     };
 }

@@ -15,20 +15,20 @@ class DateEdit;
 
 // The editor of an employee: names, dates, and company, department and position
 // chosen from their books.
-class TfAdd_Ispoln : public QDialog {
+class EmployeeEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TfAdd_Ispoln(QWidget *owner = nullptr);
+    explicit EmployeeEditor(QWidget *owner = nullptr);
 
-    QPlainTextEdit *edIspoln, *edName, *edOtch;
-    kv::widgets::DateEdit *edD_Rogden, *edD_Nach, *edD_Uvolnen, *edD_Naznach, *edD_Snat;
-    kv::widgets::BookCombo *cbCompany, *cbPodrazdelen, *cbDolgnost;
+    QPlainTextEdit *m_surname, *m_firstName, *m_patronymic;
+    kv::widgets::DateEdit *m_birthDate, *m_hiredDate, *m_dismissedDate, *m_appointedDate, *m_removedDate;
+    kv::widgets::BookCombo *m_company, *m_department, *m_position;
 
     // Fills the three drop-down lists from the books' shared datasets.
-    void FormCreate();
-    void cbCompany_Refresh();
-    void cbPodrazdelen_Refresh();
-    void cbDolgnost_Refresh();
+    void fillBookLists();
+    void refreshCompanies();
+    void refreshDepartments();
+    void refreshPositions();
 
     // Shows the current row of the employees dataset, or empty fields.
     void showRow(const kv::data::Dataset &ds);
@@ -39,10 +39,10 @@ public:
     QVariantMap statementParams(bool withDisabledDates) const;
 
 public slots:
-    void cbCompanyEditButtons0Click();
-    void cbPodrazdelenEditButtons0Click();
-    void cbDolgnostEditButtons0Click();
+    void chooseCompany();
+    void chooseDepartment();
+    void choosePosition();
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Ispoln> fAdd_Ispoln;
+inline kv::windows::Slot<EmployeeEditor> employeeEditorSlot;

@@ -1,6 +1,6 @@
 #include "employee_history_window.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "list_window.h"
@@ -13,40 +13,40 @@
 #include <QVBoxLayout>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 using kv::platform::Messages;
 
 namespace {
-Dataset *history() { return TDM::instance() ? TDM::instance()->dIspoln_Podr_History : nullptr; }
+Dataset *history() { return DataModule::instance() ? DataModule::instance()->dIspoln_Podr_History : nullptr; }
 } // namespace
 
-TfIspoln_podr_History::TfIspoln_podr_History(QWidget *owner) : QDialog(owner)
+EmployeeHistoryWindow::EmployeeHistoryWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("fIspoln_podr_History"));
     setWindowTitle(QStringLiteral("История перемещения сотрудника по подразделениям"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    TBXToolbar1 = new QToolBar(this);
-    TBXIEdit = TBXToolbar1->addAction(QString());
-    tbiDelete_move_Vxod = TBXToolbar1->addAction(QStringLiteral("Удалить"));
-    tbiDelete_move_Vxod->setToolTip(QStringLiteral("Удалить сведение"));
-    tbiSave_move_Vxod = TBXToolbar1->addAction(QStringLiteral("Сохранить"));
-    tbiSave_move_Vxod->setToolTip(QStringLiteral("Сохранить"));
-    tbiSave_move_Vxod->setEnabled(false);
-    tbiCancel_move_Vxod = TBXToolbar1->addAction(QStringLiteral("Отмена"));
-    tbiCancel_move_Vxod->setToolTip(QStringLiteral("Отмена"));
-    tbiCancel_move_Vxod->setEnabled(false);
-    TBXItem3 = TBXToolbar1->addAction(QStringLiteral("Печать"));
-    TBXItem2 = TBXToolbar1->addAction(QStringLiteral("обновить"));
-    TBXItem1 = TBXToolbar1->addAction(QStringLiteral("Закрыть"));
-    layout->addWidget(TBXToolbar1);
-    connect(tbiDelete_move_Vxod, &QAction::triggered, this, &TfIspoln_podr_History::tbiDelete_move_VxodClick);
-    connect(TBXItem3, &QAction::triggered, this, &TfIspoln_podr_History::TBXItem3Click);
-    connect(TBXItem2, &QAction::triggered, this, &TfIspoln_podr_History::TBXItem2Click);
-    connect(TBXItem1, &QAction::triggered, this, &TfIspoln_podr_History::TBXItem1Click);
+    m_toolBar = new QToolBar(this);
+    m_add = m_toolBar->addAction(QString());
+    m_deleteRow = m_toolBar->addAction(QStringLiteral("Удалить"));
+    m_deleteRow->setToolTip(QStringLiteral("Удалить сведение"));
+    m_saveRow = m_toolBar->addAction(QStringLiteral("Сохранить"));
+    m_saveRow->setToolTip(QStringLiteral("Сохранить"));
+    m_saveRow->setEnabled(false);
+    m_cancelEdit = m_toolBar->addAction(QStringLiteral("Отмена"));
+    m_cancelEdit->setToolTip(QStringLiteral("Отмена"));
+    m_cancelEdit->setEnabled(false);
+    m_print = m_toolBar->addAction(QStringLiteral("Печать"));
+    m_reread = m_toolBar->addAction(QStringLiteral("обновить"));
+    m_close = m_toolBar->addAction(QStringLiteral("Закрыть"));
+    layout->addWidget(m_toolBar);
+    connect(m_deleteRow, &QAction::triggered, this, &EmployeeHistoryWindow::deleteHistoryRow);
+    connect(m_print, &QAction::triggered, this, &EmployeeHistoryWindow::printHistory);
+    connect(m_reread, &QAction::triggered, this, &EmployeeHistoryWindow::reread);
+    connect(m_close, &QAction::triggered, this, &EmployeeHistoryWindow::closeWindow);
 
-    DBGridEh1 = new TDBGridEh(this);
-    layout->addWidget(DBGridEh1, 1);
+    m_grid = new DataGrid(this);
+    layout->addWidget(m_grid, 1);
     if (Dataset *ds = history()) {
         const QList<QPair<QString, QString>> shown{
             {QStringLiteral("Podrazdelen"), QStringLiteral("Наименование подразделения")},
@@ -60,22 +60,22 @@ TfIspoln_podr_History::TfIspoln_podr_History(QWidget *owner) : QDialog(owner)
         }
         if (!ds->isActive())
             ds->open();
-        DBGridEh1->setDataset(ds);
-        for (int col = 0; col < DBGridEh1->columnCount(); ++col) {
-            const int fi = DBGridEh1->fieldOfColumn(col);
+        m_grid->setDataset(ds);
+        for (int col = 0; col < m_grid->columnCount(); ++col) {
+            const int fi = m_grid->fieldOfColumn(col);
             const QString name = fi >= 0 ? ds->field(fi).name : QString();
             bool visible = false;
             for (const auto &s : shown)
                 visible = visible || name.compare(s.first, Qt::CaseInsensitive) == 0;
-            DBGridEh1->setColumnVisible(col, visible);
+            m_grid->setColumnVisible(col, visible);
         }
     }
-    StatusBar1 = new QLabel(QStringLiteral(" Ins - Добавить; Del - Удалить запись"), this);
-    layout->addWidget(StatusBar1);
+    m_statusBar = new QLabel(QStringLiteral(" Ins - Добавить; Del - Удалить запись"), this);
+    layout->addWidget(m_statusBar);
     resize(640, 360);
 }
 
-void TfIspoln_podr_History::tbiDelete_move_VxodClick()
+void EmployeeHistoryWindow::deleteHistoryRow()
 {
     Dataset *ds = history();
     if (!ds || !ds->isActive() || ds->isEmpty())
@@ -85,35 +85,35 @@ void TfIspoln_podr_History::tbiDelete_move_VxodClick()
         Messages::Answer::Yes)
         return;
     try {
-        TfParent_Sp::runWrite(ds->deleteSql(), {{QStringLiteral("ID"), id}});
+        ReferenceBook::runWrite(ds->deleteSql(), {{QStringLiteral("ID"), id}});
     } catch (const std::exception &e) {
         Messages::error(QStringLiteral("Ошибка удаления записи из истории перемещения сотрудника!\n") +
                         QString::fromUtf8(e.what()));
         return;
     }
-    TBXItem2Click();
+    reread();
 }
 
-void TfIspoln_podr_History::TBXItem3Click()
+void EmployeeHistoryWindow::printHistory()
 {
     if (!history())
         return;
     try {
-        TfParent_Spisok::PrintGrid(DBGridEh1, QStringLiteral("\n\nСведения о перемещениях работника по подразделениям"),
+        ListWindow::printGrid(m_grid, QStringLiteral("\n\nСведения о перемещениях работника по подразделениям"),
                                    this);
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfIspoln_podr_History::TBXItem2Click()
+void EmployeeHistoryWindow::reread()
 {
     try {
         if (Dataset *ds = history())
             ds->reopen();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfIspoln_podr_History::TBXItem1Click() { close(); }
+void EmployeeHistoryWindow::closeWindow() { close(); }

@@ -6,27 +6,27 @@
 class QAction;
 class QLabel;
 class QToolBar;
-class TDBGridEh;
+class DataGrid;
 
 // The departments and positions an employee has held, for the employee current in
 // the employees book.
-class TfIspoln_podr_History : public QDialog {
+class EmployeeHistoryWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfIspoln_podr_History(QWidget *owner = nullptr);
+    explicit EmployeeHistoryWindow(QWidget *owner = nullptr);
 
-    QToolBar *TBXToolbar1;
-    QAction *TBXIEdit, *tbiDelete_move_Vxod, *tbiSave_move_Vxod, *tbiCancel_move_Vxod;
-    QAction *TBXItem3, *TBXItem2, *TBXItem1;
-    TDBGridEh *DBGridEh1;
-    QLabel *StatusBar1;
+    QToolBar *m_toolBar;
+    QAction *m_add, *m_deleteRow, *m_saveRow, *m_cancelEdit;
+    QAction *m_print, *m_reread, *m_close;
+    DataGrid *m_grid;
+    QLabel *m_statusBar;
 
 public slots:
-    void tbiDelete_move_VxodClick();
-    void TBXItem3Click();
-    void TBXItem2Click();
-    void TBXItem1Click();
+    void deleteHistoryRow();
+    void printHistory();
+    void reread();
+    void closeWindow();
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TfIspoln_podr_History> fIspoln_podr_History;
+inline kv::windows::Slot<EmployeeHistoryWindow> employeeHistorySlot;

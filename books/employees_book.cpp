@@ -11,58 +11,58 @@
 #include <QMenu>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 
-TForm6::TForm6(QWidget *owner, bool mdiChild) : TfParent_Sp(owner, mdiChild, books::Ispoln, QStringLiteral("Form6"))
+EmployeesBook::EmployeesBook(QWidget *owner, bool mdiChild) : ReferenceBook(owner, mdiChild, books::employees, QStringLiteral("Form6"))
 {
     addItem(nullptr);
-    TBXSubmenuI_UsersBD = new QAction(QStringLiteral("Пользователь SQL-сервера "), this);
-    TBXSubmenuI_UsersBD->setObjectName(QStringLiteral("TBXSubmenuI_UsersBD"));
-    TBXSubmenuI_UsersBD->setToolTip(QStringLiteral("Для входа в программу"));
+    m_serverUser = new QAction(QStringLiteral("Пользователь SQL-сервера "), this);
+    m_serverUser->setObjectName(QStringLiteral("TBXSubmenuI_UsersBD"));
+    m_serverUser->setToolTip(QStringLiteral("Для входа в программу"));
     auto *users = new QMenu(this);
-    TBXItem1 = users->addAction(QStringLiteral("Сопоставить"));
-    TBXItem2 = users->addAction(QStringLiteral("Удалить"));
-    TBXSubmenuI_UsersBD->setMenu(users);
-    addItem(TBXSubmenuI_UsersBD);
+    m_linkUser = users->addAction(QStringLiteral("Сопоставить"));
+    m_unlinkUser = users->addAction(QStringLiteral("Удалить"));
+    m_serverUser->setMenu(users);
+    addItem(m_serverUser);
     addItem(nullptr);
-    TBXIHistory = new QAction(QStringLiteral("История"), this);
-    TBXIHistory->setObjectName(QStringLiteral("TBXIHistory"));
-    addItem(TBXIHistory);
-    connect(TBXItem1, &QAction::triggered, this, &TForm6::TBXItem1Click);
-    connect(TBXItem2, &QAction::triggered, this, &TForm6::TBXItem1Click);
-    connect(TBXIHistory, &QAction::triggered, this, &TForm6::TBXIHistoryClick);
+    m_history = new QAction(QStringLiteral("История"), this);
+    m_history->setObjectName(QStringLiteral("TBXIHistory"));
+    addItem(m_history);
+    connect(m_linkUser, &QAction::triggered, this, &EmployeesBook::linkServerUser);
+    connect(m_unlinkUser, &QAction::triggered, this, &EmployeesBook::linkServerUser);
+    connect(m_history, &QAction::triggered, this, &EmployeesBook::showHistory);
 }
 
-void TForm6::TBXItem1Click()
+void EmployeesBook::linkServerUser()
 {
-    TDM::showError(kv::fb::Error::client(QStringLiteral(
+    DataModule::showError(kv::fb::Error::client(QStringLiteral(
         "Сопоставление/удаление пользователя Sql-сервера доступно только в режиме Настройки программы -> "
         "Администрирование -> Пользователи и пароли")));
 }
 
-void TForm6::TBXIInsertClick() { runEditor(false); }
+void EmployeesBook::insertRow() { runEditor(false); }
 
-void TForm6::TBXIEditClick() { runEditor(true); }
+void EmployeesBook::editRow() { runEditor(true); }
 
-void TForm6::runEditor(bool editing)
+void EmployeesBook::runEditor(bool editing)
 {
     Dataset *ds = dataset();
     if (!ds || (editing && (!ds->isActive() || ds->isEmpty())))
         return;
-    if (!fAdd_Ispoln)
-        fAdd_Ispoln = new TfAdd_Ispoln(this);
-    const auto release = qScopeGuard([] { delete fAdd_Ispoln.data(); });
-    TfAdd_Ispoln &ed = *fAdd_Ispoln;
+    if (!employeeEditorSlot)
+        employeeEditorSlot = new EmployeeEditor(this);
+    const auto release = qScopeGuard([] { delete employeeEditorSlot.data(); });
+    EmployeeEditor &ed = *employeeEditorSlot;
     const QVariant id = editing ? ds->fieldValue(QStringLiteral("ID")) : QVariant();
     if (editing) {
         ed.showRow(*ds);
         // Removal from a position needs a department to be removed from.
-        ed.edD_Snat->setEnabled(!ds->fieldValue(QStringLiteral("NAIM_PODRAZDELEN")).toString().isEmpty());
-        ed.edD_Uvolnen->setEnabled(true);
+        ed.m_removedDate->setEnabled(!ds->fieldValue(QStringLiteral("NAIM_PODRAZDELEN")).toString().isEmpty());
+        ed.m_dismissedDate->setEnabled(true);
     } else {
         ed.clearFields();
-        ed.edD_Uvolnen->setEnabled(false);
-        ed.edD_Snat->setEnabled(false);
+        ed.m_dismissedDate->setEnabled(false);
+        ed.m_removedDate->setEnabled(false);
     }
     if (ed.exec() != QDialog::Accepted)
         return;
@@ -72,19 +72,19 @@ void TForm6::runEditor(bool editing)
         if (editing)
             params.insert(QStringLiteral("ID"), id);
         runWrite(editing ? ds->updateSql() : ds->insertSql(), params);
-        DBGridEh1->setUpdatesEnabled(false);
-        const auto paint = qScopeGuard([this] { DBGridEh1->setUpdatesEnabled(true); });
+        m_grid->setUpdatesEnabled(false);
+        const auto paint = qScopeGuard([this] { m_grid->setUpdatesEnabled(true); });
         reopenAtFirst();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TForm6::TBXIHistoryClick()
+void EmployeesBook::showHistory()
 {
-    if (fIspoln_podr_History)
+    if (employeeHistorySlot)
         return;
-    fIspoln_podr_History = new TfIspoln_podr_History(this);
-    const auto release = qScopeGuard([] { delete fIspoln_podr_History.data(); });
-    fIspoln_podr_History->exec();
+    employeeHistorySlot = new EmployeeHistoryWindow(this);
+    const auto release = qScopeGuard([] { delete employeeHistorySlot.data(); });
+    employeeHistorySlot->exec();
 }

@@ -4,25 +4,25 @@
 class QMenu;
 
 // The reference book of employees, with the employee editor and the history window.
-class TForm6 : public TfParent_Sp {
+class EmployeesBook : public ReferenceBook {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit EmployeesBook(QWidget *owner = nullptr, bool mdiChild = true);
 
-    QAction *TBXSubmenuI_UsersBD;
-    QAction *TBXItem1, *TBXItem2;
-    QAction *TBXIHistory;
+    QAction *m_serverUser;
+    QAction *m_linkUser, *m_unlinkUser;
+    QAction *m_history;
 
 public slots:
-    void TBXIInsertClick() override;
-    void TBXIEditClick() override;
+    void insertRow() override;
+    void editRow() override;
     // Linking a database user is done only in the users window.
-    void TBXItem1Click();
-    void TBXIHistoryClick();
+    void linkServerUser();
+    void showHistory();
 
 private:
     void runEditor(bool editing);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TForm6> Form6;
+inline kv::windows::Slot<EmployeesBook> employeesBookSlot;

@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TForm29::TForm29(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+MarksBook::MarksBook(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Form29"), QStringLiteral("Справочник марок"), QStringLiteral("Sp_Mark"),
-                   &kv::data::TDMCatalogue::dsSp_Mark);
+                   &kv::data::DataCatalogue::dsSp_Mark);
 }

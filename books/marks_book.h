@@ -4,11 +4,11 @@
 #include "main_frame.h"
 
 // The reference book of postage stamps.
-class TForm29 : public TfParent_Spisok {
+class MarksBook : public ListWindow {
     Q_OBJECT
 public:
-    explicit TForm29(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit MarksBook(QWidget *owner = nullptr, bool mdiChild = true);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TForm29> Form29;
+inline kv::windows::Slot<MarksBook> marksBookSlot;

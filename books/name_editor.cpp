@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TNameEditor::TNameEditor(QWidget *owner, const QString &caption, const QString &fieldName) : QDialog(owner)
+NameEditor::NameEditor(QWidget *owner, const QString &caption, const QString &fieldName) : QDialog(owner)
 {
     setWindowTitle(caption);
     setModal(true);
@@ -16,16 +16,16 @@ TNameEditor::TNameEditor(QWidget *owner, const QString &caption, const QString &
     m_field->setTabChangesFocus(true);
     layout->addWidget(m_field, 1);
     auto *buttons = new QDialogButtonBox(this);
-    btnOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    btnCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    btnOk->setDefault(false);
-    btnOk->setAutoDefault(false);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(false);
+    m_ok->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(420, 160);
 }
 
-QString TNameEditor::name() const { return m_field->toPlainText(); }
+QString NameEditor::name() const { return m_field->toPlainText(); }
 
-void TNameEditor::setName(const QString &text) { m_field->setPlainText(text); }
+void NameEditor::setName(const QString &text) { m_field->setPlainText(text); }

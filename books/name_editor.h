@@ -6,17 +6,17 @@ class QPlainTextEdit;
 class QPushButton;
 
 // A modal dialog with one multi-line name field, OK and Cancel.
-class TNameEditor : public QDialog {
+class NameEditor : public QDialog {
     Q_OBJECT
 public:
-    TNameEditor(QWidget *owner, const QString &caption, const QString &fieldName);
+    NameEditor(QWidget *owner, const QString &caption, const QString &fieldName);
 
     QString name() const;
     void setName(const QString &text);
 
     QPlainTextEdit *nameField() const { return m_field; }
-    QPushButton *btnOk;
-    QPushButton *btnCancel;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
 
 private:
     QPlainTextEdit *m_field;

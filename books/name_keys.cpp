@@ -1,17 +1,17 @@
 #include "name_keys.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 
-using kv::data::TDM;
+using kv::data::DataModule;
 
 namespace books {
 
 namespace {
-QVariant firstKey(TDM &dm, const QString &sql, const QString &name)
+QVariant firstKey(DataModule &dm, const QString &sql, const QString &name)
 {
     return dm.guarded([&] {
-        kv::fb::Statement st(dm.dbDolmar, sql);
+        kv::fb::Statement st(dm.db, sql);
         st.setParam(QStringLiteral("N"), name);
         st.execute(dm.readTr());
         const QVariant key = st.fetch() ? st.value(0) : QVariant();
@@ -23,7 +23,7 @@ QVariant firstKey(TDM &dm, const QString &sql, const QString &name)
 
 QVariant keyByName(const QString &table, const QString &nameColumn, const QString &name)
 {
-    TDM *dm = TDM::instance();
+    DataModule *dm = DataModule::instance();
     if (!dm || name.trimmed().isEmpty())
         return {};
     // Table and column are fixed names of this program; the name is only a parameter.

@@ -1,6 +1,6 @@
 #include "position_editor.h"
 
-TfAdd_Sp_Dolgnost::TfAdd_Sp_Dolgnost(QWidget *owner)
-    : TNameEditor(owner, QStringLiteral("Ввод/редактирование должности"), QStringLiteral("edNaimDolgnost"))
+PositionEditor::PositionEditor(QWidget *owner)
+    : NameEditor(owner, QStringLiteral("Ввод/редактирование должности"), QStringLiteral("edNaimDolgnost"))
 {
 }

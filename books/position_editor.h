@@ -4,12 +4,12 @@
 #include "main_frame.h"
 
 // The editor of a position's name.
-class TfAdd_Sp_Dolgnost : public TNameEditor {
+class PositionEditor : public NameEditor {
     Q_OBJECT
 public:
-    explicit TfAdd_Sp_Dolgnost(QWidget *owner = nullptr);
-    QPlainTextEdit *edNaimDolgnost = nameField();
+    explicit PositionEditor(QWidget *owner = nullptr);
+    QPlainTextEdit *m_name = nameField();
 };
 
 // The editor of the running command, empty between commands.
-inline kv::app::Slot<TfAdd_Sp_Dolgnost> fAdd_Sp_Dolgnost;
+inline kv::windows::Slot<PositionEditor> positionEditorSlot;

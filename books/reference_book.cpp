@@ -11,82 +11,82 @@
 #include <QToolButton>
 
 using kv::data::Dataset;
-using kv::data::TDM;
+using kv::data::DataModule;
 using kv::data::UnitOfWork;
 using kv::platform::Messages;
 
-TfParent_Sp::TfParent_Sp(QWidget *owner, bool mdiChild, const BookDescriptor &book, const QString &objectName)
-    : TfParent_Spisok(owner, mdiChild), m_book(book)
+ReferenceBook::ReferenceBook(QWidget *owner, bool mdiChild, const BookDescriptor &book, const QString &objectName)
+    : ListWindow(owner, mdiChild), m_book(book)
 {
-    TBXIInsert = new QAction(QStringLiteral("Новый"), this);
-    TBXIInsert->setObjectName(QStringLiteral("TBXIInsert"));
-    TBXIEdit = new QAction(QStringLiteral("Редактировать"), this);
-    TBXIEdit->setObjectName(QStringLiteral("TBXIEdit"));
-    TBXIDelete = new QAction(QStringLiteral("Удалить"), this);
-    TBXIDelete->setObjectName(QStringLiteral("TBXIDelete"));
-    for (QAction *item : {TBXIInsert, TBXIEdit, TBXIDelete})
+    m_insert = new QAction(QStringLiteral("Новый"), this);
+    m_insert->setObjectName(QStringLiteral("TBXIInsert"));
+    m_edit = new QAction(QStringLiteral("Редактировать"), this);
+    m_edit->setObjectName(QStringLiteral("TBXIEdit"));
+    m_delete = new QAction(QStringLiteral("Удалить"), this);
+    m_delete->setObjectName(QStringLiteral("TBXIDelete"));
+    for (QAction *item : {m_insert, m_edit, m_delete})
         addItem(item);
     // The handlers are virtual: each book supplies its own.
-    connect(TBXIInsert, &QAction::triggered, this, [this] { TBXIInsertClick(); });
-    connect(TBXIEdit, &QAction::triggered, this, [this] { TBXIEditClick(); });
-    connect(TBXIDelete, &QAction::triggered, this, [this] { TBXIDeleteClick(); });
-    connect(DBGridEh1, &TDBGridEh::keyPressed, this, &TfParent_Sp::onBookKey);
+    connect(m_insert, &QAction::triggered, this, [this] { insertRow(); });
+    connect(m_edit, &QAction::triggered, this, [this] { editRow(); });
+    connect(m_delete, &QAction::triggered, this, [this] { deleteRows(); });
+    connect(m_grid, &DataGrid::keyPressed, this, &ReferenceBook::onBookKey);
 
     initListWindow(this, objectName, book.caption, book.section, book.dataset);
-    TBXSubmenuItem2->setEnabled(true);
+    m_functionsButton->setEnabled(true);
 }
 
-void TfParent_Sp::addItem(QAction *item)
+void ReferenceBook::addItem(QAction *item)
 {
     if (!item) {
-        TBItemContainer1 << nullptr;
-        mFunctions->addSeparator();
-        pmSpisok->addSeparator();
+        m_commands << nullptr;
+        m_functionsMenu->addSeparator();
+        m_gridMenu->addSeparator();
         return;
     }
-    TBItemContainer1 << item;
-    mFunctions->addAction(item);
-    pmSpisok->addAction(item);
+    m_commands << item;
+    m_functionsMenu->addAction(item);
+    m_gridMenu->addAction(item);
 }
 
-void TfParent_Sp::onBookKey(QKeyEvent *e)
+void ReferenceBook::onBookKey(QKeyEvent *e)
 {
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F4:
         e->accept();
-        TBXIEditClick();
+        editRow();
         break;
     case Qt::Key_Insert:
         e->accept();
-        TBXIInsertClick();
+        insertRow();
         break;
     default:
         break;
     }
 }
 
-void TfParent_Sp::runWrite(const QString &sql, const QVariantMap &params)
+void ReferenceBook::runWrite(const QString &sql, const QVariantMap &params)
 {
-    TDM *db = TDM::instance();
+    DataModule *db = DataModule::instance();
     if (!db)
         throw kv::fb::Error::client(QStringLiteral("Нет соединения с БД"));
-    TDM &dm = *db;
+    DataModule &dm = *db;
     UnitOfWork uow(dm);
-    kv::fb::Statement st(dm.dbDolmar, sql);
+    kv::fb::Statement st(dm.db, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
         st.setParam(it.key(), it.value());
     uow.exec(st);
     uow.commit();
 }
 
-void TfParent_Sp::TBXIDeleteClick()
+void ReferenceBook::deleteRows()
 {
     Dataset *ds = dataset();
     if (!ds || !ds->isActive() || ds->isEmpty())
         return;
-    const int selected = DBGridEh1->selectedCount();
+    const int selected = m_grid->selectedCount();
     if (selected > 0) {
         if (Messages::question(QStringLiteral("Удалить ") + QString::number(selected) +
                                QStringLiteral(" запись из справочника?")) != Messages::Answer::Yes)
@@ -99,58 +99,58 @@ void TfParent_Sp::TBXIDeleteClick()
     deleteCurrent();
 }
 
-void TfParent_Sp::deleteCurrent()
+void ReferenceBook::deleteCurrent()
 {
     Dataset *ds = dataset();
     try {
-        UnitOfWork uow(*TDM::instance());
+        UnitOfWork uow(*DataModule::instance());
         ds->remove();
         uow.commit();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
         // The row stays: the dataset is read again as the server has it.
         rereadAfterFailure();
     }
 }
 
-void TfParent_Sp::deleteSelected()
+void ReferenceBook::deleteSelected()
 {
     Dataset *ds = dataset();
-    const QList<kv::data::Dataset::Bookmark> rows = DBGridEh1->selectedRows();
-    DBGridEh1->clearSelection();
+    const QList<kv::data::Dataset::Bookmark> rows = m_grid->selectedRows();
+    m_grid->clearSelection();
     try {
-        UnitOfWork uow(*TDM::instance());
+        UnitOfWork uow(*DataModule::instance());
         for (const auto b : rows)
             if (ds->gotoBookmark(b))
                 ds->remove();
         uow.commit();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
         rereadAfterFailure();
     }
 }
 
-void TfParent_Sp::deleteCurrentByStatement()
+void ReferenceBook::deleteCurrentByStatement()
 {
     Dataset *ds = dataset();
     try {
         runWrite(ds->deleteSql(), {{QStringLiteral("ID"), ds->fieldValue(QStringLiteral("ID"))}});
         reopenAtFirst();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfParent_Sp::rereadAfterFailure()
+void ReferenceBook::rereadAfterFailure()
 {
     try {
         rereadCurrent();
     } catch (const std::exception &e) {
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
-void TfParent_Sp::reopenAtFirst()
+void ReferenceBook::reopenAtFirst()
 {
     if (Dataset *ds = dataset()) {
         ds->reopen();
@@ -158,7 +158,7 @@ void TfParent_Sp::reopenAtFirst()
     }
 }
 
-void TfParent_Sp::rereadCurrent()
+void ReferenceBook::rereadCurrent()
 {
     if (Dataset *ds = dataset())
         ds->refresh();

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the reference books and what their commands share.
 #include "book_descriptor.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "list_window.h"
 #include "main_frame.h"
 
@@ -13,31 +13,31 @@ class QAction;
 
 // A reference book: a list window over one shared dataset with "Новый",
 // "Редактировать" and "Удалить", opened from the menu or to choose from.
-class TfParent_Sp : public TfParent_Spisok {
+class ReferenceBook : public ListWindow {
     Q_OBJECT
 public:
-    TfParent_Sp(QWidget *owner, bool mdiChild, const BookDescriptor &book, const QString &objectName);
+    ReferenceBook(QWidget *owner, bool mdiChild, const BookDescriptor &book, const QString &objectName);
 
     const BookDescriptor &book() const { return m_book; }
 
-    // TBItemContainer1: the items shown in "Функции" and in the grid's context menu.
-    QList<QAction *> TBItemContainer1;
-    QAction *TBXIInsert;
-    QAction *TBXIEdit;
-    QAction *TBXIDelete;
+    // m_commands: the items shown in "Функции" and in the grid's context menu.
+    QList<QAction *> m_commands;
+    QAction *m_insert;
+    QAction *m_edit;
+    QAction *m_delete;
 
-    // Runs one write statement as a unit of work on tr_update_Arm: started unless it
+    // Runs one write statement as a unit of work on updateTransaction: started unless it
     // runs, committed, rolled back on any failure (the error passes the data module).
     static void runWrite(const QString &sql, const QVariantMap &params);
 
 public slots:
-    virtual void TBXIInsertClick() {}
-    virtual void TBXIEditClick() {}
+    virtual void insertRow() {}
+    virtual void editRow() {}
     // Deletes the selected rows, or the current one, after one question.
-    virtual void TBXIDeleteClick();
+    virtual void deleteRows();
 
 protected:
-    // Adds an item to TBItemContainer1 (nullptr: a separator).
+    // Adds an item to m_commands (nullptr: a separator).
     void addItem(QAction *item);
     // Deletion of the current row after the question; the base deletes through the dataset.
     virtual void deleteCurrent();
@@ -52,7 +52,7 @@ protected:
     // A name editor for one command: created on first use, freed when the command ends.
     // On OK the statement runs with ID (editing) and NAIM, then the book shows the change.
     template <class Editor>
-    void runNameEditor(kv::app::Slot<Editor> &slot, bool editing, bool stayOnRow);
+    void runNameEditor(kv::windows::Slot<Editor> &slot, bool editing, bool stayOnRow);
 
 private:
     void onBookKey(QKeyEvent *e);
@@ -60,7 +60,7 @@ private:
 };
 
 template <class Editor>
-void TfParent_Sp::runNameEditor(kv::app::Slot<Editor> &slot, bool editing, bool stayOnRow)
+void ReferenceBook::runNameEditor(kv::windows::Slot<Editor> &slot, bool editing, bool stayOnRow)
 {
     kv::data::Dataset *ds = dataset();
     if (!ds || (editing && (!ds->isActive() || ds->isEmpty())))
@@ -82,6 +82,6 @@ void TfParent_Sp::runNameEditor(kv::app::Slot<Editor> &slot, bool editing, bool 
             reopenAtFirst();
         }
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
 }

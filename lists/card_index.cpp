@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TSpisok::TSpisok(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Spisok"), QStringLiteral("Картотека документов"), QStringLiteral("Spisok"),
-                   &kv::data::TDMCatalogue::dsSpisok_all_post);
+                   &kv::data::DataCatalogue::dsSpisok_all_post);
 }

@@ -4,11 +4,11 @@
 #include "main_frame.h"
 
 // The general card index of all registered documents.
-class TSpisok : public TfParent_Spisok {
+class CardIndex : public ListWindow {
     Q_OBJECT
 public:
-    explicit TSpisok(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit CardIndex(QWidget *owner = nullptr, bool mdiChild = true);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TSpisok> Spisok;
+inline kv::windows::Slot<CardIndex> cardIndexSlot;

@@ -4,11 +4,11 @@
 #include "main_frame.h"
 
 // The list of the documents' electronic copies.
-class TfSpisok_Korresp_File : public TfParent_Spisok {
+class ElectronicCopiesList : public ListWindow {
     Q_OBJECT
 public:
-    explicit TfSpisok_Korresp_File(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit ElectronicCopiesList(QWidget *owner = nullptr, bool mdiChild = true);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TfSpisok_Korresp_File> fSpisok_Korresp_File;
+inline kv::windows::Slot<ElectronicCopiesList> electronicCopiesListSlot;

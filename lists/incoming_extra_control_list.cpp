@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TSpisok_Vxod_Dop_Kontrol::TSpisok_Vxod_Dop_Kontrol(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+IncomingExtraControlList::IncomingExtraControlList(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Spisok_Vxod_Dop_Kontrol"), QStringLiteral("Картотека документов - входящие (с дополнительным контролем)"), QStringLiteral("Spisok_Vxod_Dop_Kontrol"),
-                   &kv::data::TDMCatalogue::dSpisok_Vxod_Post3);
+                   &kv::data::DataCatalogue::dSpisok_Vxod_Post3);
 }

@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TfJurnal_Vxod::TfJurnal_Vxod(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+IncomingJournal::IncomingJournal(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("fJurnal_Vxod"), QStringLiteral("Журнал входящих документов"), QStringLiteral("Jurnal_Vxod"),
-                   &kv::data::TDMCatalogue::dJurnal_Vxod);
+                   &kv::data::DataCatalogue::dJurnal_Vxod);
 }

@@ -4,11 +4,11 @@
 #include "main_frame.h"
 
 // The journal of incoming documents of the logged-in employee.
-class TfJurnal_Vxod : public TfParent_Spisok {
+class IncomingJournal : public ListWindow {
     Q_OBJECT
 public:
-    explicit TfJurnal_Vxod(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit IncomingJournal(QWidget *owner = nullptr, bool mdiChild = true);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TfJurnal_Vxod> fJurnal_Vxod;
+inline kv::windows::Slot<IncomingJournal> incomingJournalSlot;

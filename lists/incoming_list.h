@@ -4,11 +4,11 @@
 #include "main_frame.h"
 
 // The list of incoming documents with their responsible executors.
-class TSpisok_Vxod : public TfParent_Spisok {
+class IncomingList : public ListWindow {
     Q_OBJECT
 public:
-    explicit TSpisok_Vxod(QWidget *owner = nullptr, bool mdiChild = true);
+    explicit IncomingList(QWidget *owner = nullptr, bool mdiChild = true);
 };
 
 // The one window of this kind, empty while none exists.
-inline kv::app::Slot<TSpisok_Vxod> Spisok_Vxod;
+inline kv::windows::Slot<IncomingList> incomingListSlot;

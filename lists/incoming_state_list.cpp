@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TSpisok_Vxod_Move::TSpisok_Vxod_Move(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+IncomingStateList::IncomingStateList(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Spisok_Vxod_Move"), QStringLiteral("Картотека документов - входящие (состояние документов)"), QStringLiteral("Spisok_Vxod_Move"),
-                   &kv::data::TDMCatalogue::dSpisok_Vxod_Post2);
+                   &kv::data::DataCatalogue::dSpisok_Vxod_Post2);
 }

@@ -1,22 +1,22 @@
 #include "list_setup.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "list_window.h"
 
-void initListWindow(TfParent_Spisok *w, const QString &objectName, const QString &caption, const QString &section,
-                    kv::data::Dataset *kv::data::TDMCatalogue::*dataset)
+void initListWindow(ListWindow *w, const QString &objectName, const QString &caption, const QString &section,
+                    kv::data::Dataset *kv::data::DataCatalogue::*dataset)
 {
     w->setObjectName(objectName);
     w->setWindowTitle(caption);
     w->setStorageSection(section);
-    if (auto *dm = kv::data::TDM::instance())
+    if (auto *dm = kv::data::DataModule::instance())
         w->setDataset(dm->*dataset);
-    w->FormCreate();
+    w->finishCreation();
 }
 
 QString locateSetNav(int setNavId)
 {
-    auto *dm = kv::data::TDM::instance();
+    auto *dm = kv::data::DataModule::instance();
     if (!dm || !dm->dSet_nav)
         return {};
     kv::data::Dataset *setNav = dm->dSet_nav;

@@ -1,12 +1,12 @@
 #include "list_window.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "grid_export.h"
 #include "grid_printer.h"
 #include "help_window.h"
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 #include "platform/messages.h"
 #include "wait_cursor.h"
 
@@ -51,326 +51,326 @@ QAction *addToolAction(QToolBar *bar, const QString &text, const QString &name, 
 
 } // namespace
 
-TfParent_Spisok::TfParent_Spisok(QWidget *owner) : TfFormStyle(owner) { build(); }
+ListWindow::ListWindow(QWidget *owner) : WindowBase(owner) { build(); }
 
-TfParent_Spisok::TfParent_Spisok(QWidget *owner, bool mdiChild) : TfFormStyle(owner, mdiChild) { build(); }
+ListWindow::ListWindow(QWidget *owner, bool mdiChild) : WindowBase(owner, mdiChild) { build(); }
 
-TfParent_Spisok::TfParent_Spisok(QWidget *owner, QWidget *parentPanel) : TfFormStyle(owner, parentPanel) { build(); }
+ListWindow::ListWindow(QWidget *owner, QWidget *parentPanel) : WindowBase(owner, parentPanel) { build(); }
 
-TfParent_Spisok::~TfParent_Spisok()
+ListWindow::~ListWindow()
 {
-    delete Nav;
+    delete m_navigator;
 }
 
-void TfParent_Spisok::build()
+void ListWindow::build()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    TBXToolbar1 = new QToolBar(this);
-    TBXToolbar1->setObjectName(QStringLiteral("TBXToolbar1"));
-    TBXToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("TBXToolbar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    TBXIVibor = addToolAction(TBXToolbar1, QStringLiteral("Выбрать"), QStringLiteral("TBXIVibor"));
-    TBXIVibor->setEnabled(false);
+    m_choose = addToolAction(m_toolBar, QStringLiteral("Выбрать"), QStringLiteral("TBXIVibor"));
+    m_choose->setEnabled(false);
 
-    TBXSubmenuItem1 = new QToolButton(TBXToolbar1);
-    TBXSubmenuItem1->setObjectName(QStringLiteral("TBXSubmenuItem1"));
-    TBXSubmenuItem1->setText(QStringLiteral("Выделение"));
-    TBXSubmenuItem1->setToolTip(QStringLiteral("Выделение записей"));
-    TBXSubmenuItem1->setPopupMode(QToolButton::InstantPopup);
-    auto *selMenu = new QMenu(TBXSubmenuItem1);
-    TBXItem6 = selMenu->addAction(QStringLiteral("Выделить все"));
-    TBXItem5 = selMenu->addAction(QStringLiteral("Отменить выделение"));
-    TBXItem4 = selMenu->addAction(QStringLiteral("Инвертировать"));
-    TBXSubmenuItem1->setMenu(selMenu);
-    TBXToolbar1->addWidget(TBXSubmenuItem1);
+    m_selectionButton = new QToolButton(m_toolBar);
+    m_selectionButton->setObjectName(QStringLiteral("TBXSubmenuItem1"));
+    m_selectionButton->setText(QStringLiteral("Выделение"));
+    m_selectionButton->setToolTip(QStringLiteral("Выделение записей"));
+    m_selectionButton->setPopupMode(QToolButton::InstantPopup);
+    auto *selMenu = new QMenu(m_selectionButton);
+    m_selectAll = selMenu->addAction(QStringLiteral("Выделить все"));
+    m_clearSelection = selMenu->addAction(QStringLiteral("Отменить выделение"));
+    m_invertSelection = selMenu->addAction(QStringLiteral("Инвертировать"));
+    m_selectionButton->setMenu(selMenu);
+    m_toolBar->addWidget(m_selectionButton);
 
-    TBXSubmenuItem2 = new QToolButton(TBXToolbar1);
-    TBXSubmenuItem2->setObjectName(QStringLiteral("TBXSubmenuItem2"));
-    TBXSubmenuItem2->setText(QStringLiteral("Функции"));
-    TBXSubmenuItem2->setPopupMode(QToolButton::InstantPopup);
-    mFunctions = new QMenu(TBXSubmenuItem2);
-    TBXSubmenuItem2->setMenu(mFunctions);
-    TBXSubmenuItem2->setEnabled(false);
-    TBXToolbar1->addWidget(TBXSubmenuItem2);
+    m_functionsButton = new QToolButton(m_toolBar);
+    m_functionsButton->setObjectName(QStringLiteral("TBXSubmenuItem2"));
+    m_functionsButton->setText(QStringLiteral("Функции"));
+    m_functionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_functionsMenu = new QMenu(m_functionsButton);
+    m_functionsButton->setMenu(m_functionsMenu);
+    m_functionsButton->setEnabled(false);
+    m_toolBar->addWidget(m_functionsButton);
 
-    TBXINavigator = new QToolButton(TBXToolbar1);
-    TBXINavigator->setObjectName(QStringLiteral("TBXINavigator"));
-    TBXINavigator->setText(QStringLiteral("Навигатор"));
-    TBXINavigator->setToolTip(QStringLiteral("Возврат к системе поиска и отбора"));
-    TBXINavigator->setPopupMode(QToolButton::MenuButtonPopup);
-    TBXStringList1 = new QMenu(TBXINavigator);
-    TBXStringList1->setObjectName(QStringLiteral("TBXStringList1"));
-    TBXINavigator->setMenu(TBXStringList1);
-    TBXToolbar1->addWidget(TBXINavigator);
+    m_navigatorButton = new QToolButton(m_toolBar);
+    m_navigatorButton->setObjectName(QStringLiteral("TBXINavigator"));
+    m_navigatorButton->setText(QStringLiteral("Навигатор"));
+    m_navigatorButton->setToolTip(QStringLiteral("Возврат к системе поиска и отбора"));
+    m_navigatorButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_savedSettingsMenu = new QMenu(m_navigatorButton);
+    m_savedSettingsMenu->setObjectName(QStringLiteral("TBXStringList1"));
+    m_navigatorButton->setMenu(m_savedSettingsMenu);
+    m_toolBar->addWidget(m_navigatorButton);
 
-    TBXIRefresh = addToolAction(TBXToolbar1, QStringLiteral("Обновить"), QStringLiteral("TBXIRefresh"));
-    TBXISumm = addToolAction(TBXToolbar1, QStringLiteral("Суммирование"), QStringLiteral("TBXISumm"));
-    TBXISumm->setCheckable(true);
-    TBXIExport = addToolAction(TBXToolbar1, QStringLiteral("Экспорт в EXCEL"), QStringLiteral("TBXIExport"));
-    TBXIExport_OpenOffice =
-        addToolAction(TBXToolbar1, QStringLiteral("Экспорт в OO Calc"), QStringLiteral("TBXIExport_OpenOffice"));
-    TBXIPrint = addToolAction(TBXToolbar1, QStringLiteral("Печать"), QStringLiteral("TBXIPrint"));
-    TBXToolbar1->addSeparator();
-    nbFirst = addToolAction(TBXToolbar1, QStringLiteral("|<"), QStringLiteral("nbFirst"), QStringLiteral("в начало"));
-    nbPrior = addToolAction(TBXToolbar1, QStringLiteral("<"), QStringLiteral("nbPrior"), QStringLiteral("предыдущий документ"));
-    nbNext = addToolAction(TBXToolbar1, QStringLiteral(">"), QStringLiteral("nbNext"), QStringLiteral("следующий документ"));
-    nbLast = addToolAction(TBXToolbar1, QStringLiteral(">|"), QStringLiteral("nbLast"), QStringLiteral("посл. документ"));
-    nbRefresh = addToolAction(TBXToolbar1, QStringLiteral("↻"), QStringLiteral("nbRefresh"), QStringLiteral("обновить"));
-    TBXToolbar1->addSeparator();
-    TBXCheckFilter = new QCheckBox(QStringLiteral("Фильтр"), TBXToolbar1);
-    TBXCheckFilter->setObjectName(QStringLiteral("TBXCheckFilter"));
-    TBXCheckFilter->setToolTip(QStringLiteral("Применить фильтр"));
-    TBXToolbar1->addWidget(TBXCheckFilter);
-    TBXIHelp = addToolAction(TBXToolbar1, QStringLiteral("Подсказка"), QStringLiteral("TBXIHelp"));
-    layout->addWidget(TBXToolbar1);
+    m_refresh = addToolAction(m_toolBar, QStringLiteral("Обновить"), QStringLiteral("TBXIRefresh"));
+    m_sums = addToolAction(m_toolBar, QStringLiteral("Суммирование"), QStringLiteral("TBXISumm"));
+    m_sums->setCheckable(true);
+    m_exportExcel = addToolAction(m_toolBar, QStringLiteral("Экспорт в EXCEL"), QStringLiteral("TBXIExport"));
+    m_exportCalc =
+        addToolAction(m_toolBar, QStringLiteral("Экспорт в OO Calc"), QStringLiteral("TBXIExport_OpenOffice"));
+    m_print = addToolAction(m_toolBar, QStringLiteral("Печать"), QStringLiteral("TBXIPrint"));
+    m_toolBar->addSeparator();
+    m_first = addToolAction(m_toolBar, QStringLiteral("|<"), QStringLiteral("nbFirst"), QStringLiteral("в начало"));
+    m_prior = addToolAction(m_toolBar, QStringLiteral("<"), QStringLiteral("nbPrior"), QStringLiteral("предыдущий документ"));
+    m_next = addToolAction(m_toolBar, QStringLiteral(">"), QStringLiteral("nbNext"), QStringLiteral("следующий документ"));
+    m_last = addToolAction(m_toolBar, QStringLiteral(">|"), QStringLiteral("nbLast"), QStringLiteral("посл. документ"));
+    m_reread = addToolAction(m_toolBar, QStringLiteral("↻"), QStringLiteral("nbRefresh"), QStringLiteral("обновить"));
+    m_toolBar->addSeparator();
+    m_filter = new QCheckBox(QStringLiteral("Фильтр"), m_toolBar);
+    m_filter->setObjectName(QStringLiteral("TBXCheckFilter"));
+    m_filter->setToolTip(QStringLiteral("Применить фильтр"));
+    m_toolBar->addWidget(m_filter);
+    m_help = addToolAction(m_toolBar, QStringLiteral("Подсказка"), QStringLiteral("TBXIHelp"));
+    layout->addWidget(m_toolBar);
 
-    DBGridEh1 = new TDBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    layout->addWidget(DBGridEh1, 1);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    layout->addWidget(m_grid, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->addWidget(new QLabel(StatusBar1), 1);
-    layout->addWidget(StatusBar1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->addWidget(new QLabel(m_statusBar), 1);
+    layout->addWidget(m_statusBar);
 
-    pmSpisok_Title = new QMenu(this);
-    pmSpisok_Title->setObjectName(QStringLiteral("pmSpisok_Title"));
-    connect(pmSpisok_Title->addAction(QStringLiteral("По возрастанию")), &QAction::triggered, this, &TfParent_Spisok::SortAscClick);
-    connect(pmSpisok_Title->addAction(QStringLiteral("По убыванию")), &QAction::triggered, this, &TfParent_Spisok::SortDescClick);
-    pmSpisok_Title->addSeparator();
-    connect(pmSpisok_Title->addAction(QStringLiteral("Поиск")), &QAction::triggered, this, &TfParent_Spisok::SearchClick);
-    connect(pmSpisok_Title->addAction(QStringLiteral("Копировать в буфер...")), &QAction::triggered, this, &TfParent_Spisok::CopyClick);
-    pmSpisok = new QMenu(this);
-    pmSpisok->setObjectName(QStringLiteral("pmSpisok"));
+    m_titleMenu = new QMenu(this);
+    m_titleMenu->setObjectName(QStringLiteral("pmSpisok_Title"));
+    connect(m_titleMenu->addAction(QStringLiteral("По возрастанию")), &QAction::triggered, this, &ListWindow::sortAscending);
+    connect(m_titleMenu->addAction(QStringLiteral("По убыванию")), &QAction::triggered, this, &ListWindow::sortDescending);
+    m_titleMenu->addSeparator();
+    connect(m_titleMenu->addAction(QStringLiteral("Поиск")), &QAction::triggered, this, &ListWindow::searchColumn);
+    connect(m_titleMenu->addAction(QStringLiteral("Копировать в буфер...")), &QAction::triggered, this, &ListWindow::copyColumn);
+    m_gridMenu = new QMenu(this);
+    m_gridMenu->setObjectName(QStringLiteral("pmSpisok"));
 
-    connect(TBXIVibor, &QAction::triggered, this, &TfParent_Spisok::TBXIViborClick);
-    connect(TBXItem6, &QAction::triggered, this, &TfParent_Spisok::TBXItem6Click);
-    connect(TBXItem5, &QAction::triggered, this, &TfParent_Spisok::TBXItem5Click);
-    connect(TBXItem4, &QAction::triggered, this, &TfParent_Spisok::TBXItem4Click);
-    connect(TBXINavigator, &QToolButton::clicked, this, &TfParent_Spisok::TBXINavigatorClick);
-    connect(TBXIRefresh, &QAction::triggered, this, &TfParent_Spisok::TBXIRefreshClick);
-    connect(TBXISumm, &QAction::triggered, this, &TfParent_Spisok::TBXISummClick);
-    connect(TBXIExport, &QAction::triggered, this, &TfParent_Spisok::TBXIExportClick);
-    connect(TBXIExport_OpenOffice, &QAction::triggered, this, &TfParent_Spisok::TBXIExport_OpenOfficeClick);
-    connect(TBXIPrint, &QAction::triggered, this, &TfParent_Spisok::TBXIPrintClick);
-    connect(TBXCheckFilter, &QCheckBox::toggled, this, &TfParent_Spisok::TBXCheckFilterChange);
-    connect(TBXIHelp, &QAction::triggered, this, &TfParent_Spisok::TBXIHelpClick);
+    connect(m_choose, &QAction::triggered, this, &ListWindow::chooseRows);
+    connect(m_selectAll, &QAction::triggered, this, &ListWindow::selectAll);
+    connect(m_clearSelection, &QAction::triggered, this, &ListWindow::clearSelection);
+    connect(m_invertSelection, &QAction::triggered, this, &ListWindow::invertSelection);
+    connect(m_navigatorButton, &QToolButton::clicked, this, &ListWindow::showNavigator);
+    connect(m_refresh, &QAction::triggered, this, &ListWindow::refresh);
+    connect(m_sums, &QAction::triggered, this, &ListWindow::toggleFooterSums);
+    connect(m_exportExcel, &QAction::triggered, this, &ListWindow::exportToExcel);
+    connect(m_exportCalc, &QAction::triggered, this, &ListWindow::exportToCalc);
+    connect(m_print, &QAction::triggered, this, &ListWindow::printList);
+    connect(m_filter, &QCheckBox::toggled, this, &ListWindow::filterToggled);
+    connect(m_help, &QAction::triggered, this, &ListWindow::showListHelp);
     auto guardedStep = [this](auto step) {
         return [this, step] {
             try {
                 if (Dataset *ds = dataset(); ds && ds->isActive())
                     step(ds);
             } catch (const std::exception &e) {
-                kv::data::TDM::showError(e);
+                kv::data::DataModule::showError(e);
             }
         };
     };
-    connect(nbFirst, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->first(); }));
-    connect(nbPrior, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->prior(); }));
-    connect(nbNext, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->next(); }));
-    connect(nbLast, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->last(); }));
-    connect(nbRefresh, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->refresh(); }));
+    connect(m_first, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->first(); }));
+    connect(m_prior, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->prior(); }));
+    connect(m_next, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->next(); }));
+    connect(m_last, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->last(); }));
+    connect(m_reread, &QAction::triggered, this, guardedStep([](Dataset *ds) { ds->refresh(); }));
 
-    connect(DBGridEh1, &TDBGridEh::selectionChanged, this, &TfParent_Spisok::updateSelectionStatus);
-    connect(DBGridEh1, &TDBGridEh::cellDoubleClicked, this, [this](int, int) { DBGridEh1DblClick(); });
-    connect(DBGridEh1, &TDBGridEh::mouseMovedOver, this, [this](int row, int column) {
-        r = row;
-        c = column + 1;
+    connect(m_grid, &DataGrid::selectionChanged, this, &ListWindow::updateSelectionStatus);
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](int, int) { gridDoubleClicked(); });
+    connect(m_grid, &DataGrid::mouseMovedOver, this, [this](int row, int column) {
+        m_menuRow = row;
+        m_menuColumn = column + 1;
     });
-    connect(DBGridEh1, &TDBGridEh::titleRightClicked, this, [this](int column, const QPoint &pos) {
-        c = column + 1;
-        const int fi = DBGridEh1->fieldOfColumn(column);
+    connect(m_grid, &DataGrid::titleRightClicked, this, [this](int column, const QPoint &pos) {
+        m_menuColumn = column + 1;
+        const int fi = m_grid->fieldOfColumn(column);
         if (fi < 0 || !dataset())
             return;
-        Find_Prop.Field_Copy = dataset()->field(fi).name;
-        Find_Prop.Title_Field = DBGridEh1->columnTitle(column);
-        pmSpisok_Title->popup(pos);
+        m_search.field = dataset()->field(fi).name;
+        m_search.title = m_grid->columnTitle(column);
+        m_titleMenu->popup(pos);
     });
-    connect(DBGridEh1, &TDBGridEh::cellRightClicked, this, [this](int, int, const QPoint &pos) {
-        if (!pmSpisok->isEmpty())
-            pmSpisok->popup(pos);
+    connect(m_grid, &DataGrid::cellRightClicked, this, [this](int, int, const QPoint &pos) {
+        if (!m_gridMenu->isEmpty())
+            m_gridMenu->popup(pos);
     });
-    connect(DBGridEh1, &TDBGridEh::keyPressed, this, &TfParent_Spisok::onGridKey);
+    connect(m_grid, &DataGrid::keyPressed, this, &ListWindow::onGridKey);
 
     // Which spreadsheet export the workstation offers.
-    if (kv::data::TDM::instance() && kv::data::TDM::instance()->connected()) {
+    if (kv::data::DataModule::instance() && kv::data::DataModule::instance()->connected()) {
         const bool office = toBoolean(param(QStringLiteral("Export_proc")));
-        TBXIExport_OpenOffice->setVisible(office);
-        TBXIExport->setVisible(!office);
+        m_exportCalc->setVisible(office);
+        m_exportExcel->setVisible(!office);
     }
 }
 
-QString TfParent_Spisok::param(const QString &name) const
+QString ListWindow::param(const QString &name) const
 {
-    auto *dm = kv::data::TDM::instance();
-    return dm ? dm->qFind_Params(name) : QString();
+    auto *dm = kv::data::DataModule::instance();
+    return dm ? dm->programParameter(name) : QString();
 }
 
-void TfParent_Spisok::setDataset(Dataset *ds)
+void ListWindow::setDataset(Dataset *ds)
 {
-    DBGridEh1->setDataset(ds);
+    m_grid->setDataset(ds);
 }
 
-Dataset *TfParent_Spisok::dataset() const
+Dataset *ListWindow::dataset() const
 {
-    return DBGridEh1->dataset();
+    return m_grid->dataset();
 }
 
-TNavigator *TfParent_Spisok::Create_Nav(QObject *AOwner, QWidget *AParent, Dataset *ADS, Dataset *AdSet_Nav,
-                                        const QString &AFromQuery, TDBGridEh *Agr, const QString &ASection,
-                                        Dataset *ADSource, const TParamQueryList &Param_Query, const QString &AQBEItem,
-                                        QObject *ANav_List)
+QueryNavigator *ListWindow::createNavigator(QObject *owner, QWidget *parent, Dataset *ds, Dataset *setNav,
+                                        const QString &fromQuery, DataGrid *grid, const QString &section,
+                                        Dataset *dataSource, const QueryParameters &m_queryParams, const QString &qbeItem,
+                                        QObject *valuePickers)
 {
-    if (Nav)
-        return Nav;
+    if (m_navigator)
+        return m_navigator;
     try {
-        Nav = new TNavigator(AOwner, AParent, ADS, AdSet_Nav, AFromQuery, Agr, ASection, ADSource, Param_Query,
-                             AQBEItem, ANav_List);
+        m_navigator = new QueryNavigator(owner, parent, ds, setNav, fromQuery, grid, section, dataSource, m_queryParams,
+                             qbeItem, valuePickers);
     } catch (...) {
         throw kv::fb::Error::client(QStringLiteral("Ошибка создания объекта (Навигатор)! Повторите действие."));
     }
     // While the navigator is shown it covers the list and the toolbar is hidden.
-    connect(Nav, &TNavigator::navigatorShown, this, [this](bool shown) {
-        TBXToolbar1->setVisible(!shown);
+    connect(m_navigator, &QueryNavigator::navigatorShown, this, [this](bool shown) {
+        m_toolBar->setVisible(!shown);
         if (!shown)
-            DBGridEh1->setFocus();
+            m_grid->setFocus();
     });
-    return Nav;
+    return m_navigator;
 }
 
-void TfParent_Spisok::fillSavedSettings()
+void ListWindow::fillSavedSettings()
 {
-    TBXStringList1->clear();
-    if (!Nav)
+    m_savedSettingsMenu->clear();
+    if (!m_navigator)
         return;
-    const QStringList names = Nav->savedSettings();
+    const QStringList names = m_navigator->savedSettings();
     for (int i = 0; i < names.size(); ++i)
-        connect(TBXStringList1->addAction(names[i]), &QAction::triggered, this, [this, i] { TBXStringList1Click(i); });
+        connect(m_savedSettingsMenu->addAction(names[i]), &QAction::triggered, this, [this, i] { loadSavedSetting(i); });
 }
 
 // ---------------------------------------------------------------------------
 // selection, choosing, clipboard
 
-int TfParent_Spisok::GridSelectAll(TDBGridEh *grid)
+int ListWindow::selectAllRows(DataGrid *grid)
 {
     grid->clearSelection();
     return grid->selectAll();
 }
 
-int TfParent_Spisok::GridInvertSelect(TDBGridEh *grid)
+int ListWindow::invertRowSelection(DataGrid *grid)
 {
     return grid->invertSelection();
 }
 
-void TfParent_Spisok::CopyToClipBoard(TDBGridEh *grid, const TFind_Prop &prop)
+void ListWindow::copyColumnToClipboard(DataGrid *grid, const ColumnSearch &prop)
 {
     Dataset *ds = grid->dataset();
-    if (!ds || !ds->isActive() || ds->fieldIndex(prop.Field_Copy) < 0)
+    if (!ds || !ds->isActive() || ds->fieldIndex(prop.field) < 0)
         return;
     WaitCursor wait;
     const auto here = ds->bookmark();
     QStringList values;
     if (grid->selectedCount() == 0) {
-        values << ds->fieldValue(prop.Field_Copy).toString();
+        values << ds->fieldValue(prop.field).toString();
     } else {
         for (const auto b : grid->selectedRows())
             if (ds->gotoBookmark(b))
-                values << ds->fieldValue(prop.Field_Copy).toString();
+                values << ds->fieldValue(prop.field).toString();
         ds->gotoBookmark(here);
     }
     QGuiApplication::clipboard()->setText(values.join(u'/'));
 }
 
-void TfParent_Spisok::TBXIViborClick()
+void ListWindow::chooseRows()
 {
-    vID.clear();
+    chosenKeys.clear();
     Dataset *ds = dataset();
     if (ds && ds->isActive() && ds->fieldIndex(QStringLiteral("ID")) >= 0) {
-        if (DBGridEh1->selectedCount() == 0) {
-            vID = ds->fieldValue(QStringLiteral("ID")).toString();
+        if (m_grid->selectedCount() == 0) {
+            chosenKeys = ds->fieldValue(QStringLiteral("ID")).toString();
         } else {
             const auto here = ds->bookmark();
             QStringList ids;
-            for (const auto b : DBGridEh1->selectedRows())
+            for (const auto b : m_grid->selectedRows())
                 if (ds->gotoBookmark(b))
                     ids << ds->fieldValue(QStringLiteral("ID")).toString();
             ds->gotoBookmark(here);
-            vID = ids.join(u'/');
+            chosenKeys = ids.join(u'/');
         }
     }
     setResult(QDialog::Accepted);
     accept();
 }
 
-void TfParent_Spisok::TBXItem6Click() { GridSelectAll(DBGridEh1); }
-void TfParent_Spisok::TBXItem5Click() { DBGridEh1->clearSelection(); }
-void TfParent_Spisok::TBXItem4Click() { GridInvertSelect(DBGridEh1); }
-void TfParent_Spisok::CopyClick() { CopyToClipBoard(DBGridEh1, Find_Prop); }
+void ListWindow::selectAll() { selectAllRows(m_grid); }
+void ListWindow::clearSelection() { m_grid->clearSelection(); }
+void ListWindow::invertSelection() { invertRowSelection(m_grid); }
+void ListWindow::copyColumn() { copyColumnToClipboard(m_grid, m_search); }
 
-void TfParent_Spisok::updateSelectionStatus()
+void ListWindow::updateSelectionStatus()
 {
-    if (auto *label = StatusBar1->findChild<QLabel *>())
-        label->setText(QStringLiteral("Выделено ") + QString::number(DBGridEh1->selectedCount()) +
+    if (auto *label = m_statusBar->findChild<QLabel *>())
+        label->setText(QStringLiteral("Выделено ") + QString::number(m_grid->selectedCount()) +
                        QStringLiteral(" записей"));
 }
 
 // ---------------------------------------------------------------------------
 // navigator
 
-void TfParent_Spisok::TBXINavigatorClick()
+void ListWindow::showNavigator()
 {
-    if (!Nav)
+    if (!m_navigator)
         return;
-    Nav->showNavigator();
+    m_navigator->showNavigator();
     // The next query keeps the widths the user gave the columns.
     try {
-        Nav->storeColumnWidths();
+        m_navigator->storeColumnWidths();
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
 }
 
-void TfParent_Spisok::TBXStringList1Click(int index)
+void ListWindow::loadSavedSetting(int index)
 {
-    if (!Nav)
+    if (!m_navigator)
         return;
     try {
-        Nav->TBXStringList1Click(index);
-        Nav->TBXItem1Click();
+        m_navigator->loadSavedSetting(index);
+        m_navigator->runQuery();
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
 }
 
-void TfParent_Spisok::TBXIRefreshClick()
+void ListWindow::refresh()
 {
     try {
-        if (Nav)
-            Nav->TBXItem1Click();
+        if (m_navigator)
+            m_navigator->runQuery();
         else if (Dataset *ds = dataset())
             ds->refresh();
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
 }
 
 // ---------------------------------------------------------------------------
 // footers, exports, printing, help
 
-void TfParent_Spisok::SummToColumnDBGrid(TDBGridEh *grid, QAction *toggle)
+void ListWindow::toggleSums(DataGrid *grid, QAction *toggle)
 {
     WaitCursor wait;
     grid->setFooterVisible(true);
     grid->setSumListActive(toggle->isChecked());
 }
 
-void TfParent_Spisok::TBXISummClick() { SummToColumnDBGrid(DBGridEh1, TBXISumm); }
+void ListWindow::toggleFooterSums() { toggleSums(m_grid, m_sums); }
 
-void TfParent_Spisok::ExportToExcel(TNavigator *nav)
+void ListWindow::exportToSpreadsheet(QueryNavigator *nav)
 {
     Dataset *ds = dataset();
     if (!ds)
@@ -380,36 +380,36 @@ void TfParent_Spisok::ExportToExcel(TNavigator *nav)
     texts.outDocTitle = param(QStringLiteral("Out_Doc_Title"));
     texts.version = param(QStringLiteral("Ver_Prog"));
     QList<int> columns;
-    for (int col = 0; col < DBGridEh1->columnCount(); ++col)
-        if (DBGridEh1->isColumnVisible(col))
-            columns << DBGridEh1->fieldOfColumn(col);
+    for (int col = 0; col < m_grid->columnCount(); ++col)
+        if (m_grid->isColumnVisible(col))
+            columns << m_grid->fieldOfColumn(col);
     kv::widgets::GridExport::exportToExcel(*ds, texts, columns);
 }
 
-void TfParent_Spisok::TBXIExportClick() { ExportToExcel(Nav); }
+void ListWindow::exportToExcel() { exportToSpreadsheet(m_navigator); }
 
-void TfParent_Spisok::TBXIExport_OpenOfficeClick()
+void ListWindow::exportToCalc()
 {
     if (Dataset *ds = dataset())
         kv::widgets::GridExport::exportToOfficeSheet(*ds);
 }
 
-void TfParent_Spisok::TBXIPrintClick()
+void ListWindow::printList()
 {
-    const QString s0 = Nav ? Nav->statusText(0) : QStringLiteral("Настройка навигатора:");
-    const QString s1 = Nav ? Nav->statusText(1) : QString();
-    PrintGrid(DBGridEh1, QStringLiteral("\n\n") + s0 + u' ' + s1, this);
+    const QString s0 = m_navigator ? m_navigator->statusText(0) : QStringLiteral("Настройка навигатора:");
+    const QString s1 = m_navigator ? m_navigator->statusText(1) : QString();
+    printGrid(m_grid, QStringLiteral("\n\n") + s0 + u' ' + s1, this);
 }
 
-void TfParent_Spisok::PrintGrid(TDBGridEh *grid, const QString &textBefore, QWidget *parent)
+void ListWindow::printGrid(DataGrid *grid, const QString &textBefore, QWidget *parent)
 {
     Dataset *ds = grid->dataset();
-    auto *dm = kv::data::TDM::instance();
+    auto *dm = kv::data::DataModule::instance();
     if (!ds || !dm)
         return;
-    const QString outDoc = dm->qFind_Params(QStringLiteral("Name_Prog_OutDoc"));
-    const QString title = dm->qFind_Params(QStringLiteral("Out_Doc_Title"));
-    const QString inn = dm->qFind_Params(QStringLiteral("INN"));
+    const QString outDoc = dm->programParameter(QStringLiteral("Name_Prog_OutDoc"));
+    const QString title = dm->programParameter(QStringLiteral("Out_Doc_Title"));
+    const QString inn = dm->programParameter(QStringLiteral("INN"));
     kv::widgets::GridPrinter printer(*ds);
     QList<int> columns, widths;
     for (int col = 0; col < grid->columnCount(); ++col)
@@ -426,46 +426,46 @@ void TfParent_Spisok::PrintGrid(TDBGridEh *grid, const QString &textBefore, QWid
     printer.preview(parent);
 }
 
-void TfParent_Spisok::TBXIHelpClick() { kv::app::Show_Help(3, this); }
+void ListWindow::showListHelp() { kv::windows::showHelp(3, this); }
 
 // ---------------------------------------------------------------------------
 // filter, search, sorting
 
-void TfParent_Spisok::setFilterChecked(bool on)
+void ListWindow::setFilterChecked(bool on)
 {
-    const QSignalBlocker block(TBXCheckFilter);
-    TBXCheckFilter->setChecked(on);
-    TBXCheckFilter->setToolTip(on ? QStringLiteral("Отменить фильтр") : QStringLiteral("Применить фильтр"));
-    DBGridEh1->setFilterRowVisible(on);
+    const QSignalBlocker block(m_filter);
+    m_filter->setChecked(on);
+    m_filter->setToolTip(on ? QStringLiteral("Отменить фильтр") : QStringLiteral("Применить фильтр"));
+    m_grid->setFilterRowVisible(on);
 }
 
-void TfParent_Spisok::TBXCheckFilterChange()
+void ListWindow::filterToggled()
 {
-    const bool on = TBXCheckFilter->isChecked();
+    const bool on = m_filter->isChecked();
     setFilterChecked(on);
     if (!on) {
-        DBGridEh1->clearFilterValues();
+        m_grid->clearFilterValues();
         if (Dataset *ds = dataset())
             ds->clearFilter();
     }
 }
 
-void TfParent_Spisok::SearchClick()
+void ListWindow::searchColumn()
 {
     Dataset *ds = dataset();
     if (!ds || !ds->isActive())
         return;
-    const int fi = ds->fieldIndex(Find_Prop.Field_Copy);
+    const int fi = ds->fieldIndex(m_search.field);
     if (fi < 0)
         return;
     bool ok = false;
     const QString value =
-        Messages::inputText(QStringLiteral("Поиск по "), Find_Prop.Title_Field, Find_Prop.Value, &ok);
+        Messages::inputText(QStringLiteral("Поиск по "), m_search.title, m_search.value, &ok);
     if (!ok)
         return;
-    Find_Prop.Value = value;
+    m_search.value = value;
     if (ds->filtered()) {
-        DBGridEh1->clearFilterValues();
+        m_grid->clearFilterValues();
         ds->clearFilter();
         setFilterChecked(false);
     }
@@ -484,101 +484,101 @@ void TfParent_Spisok::SearchClick()
     setFilterChecked(true);
 }
 
-void TfParent_Spisok::sortByPointerColumn(Qt::SortOrder order)
+void ListWindow::sortByPointerColumn(Qt::SortOrder order)
 {
-    const int column = c - 1;
-    if (column < 0 || column >= DBGridEh1->columnCount())
+    const int column = m_menuColumn - 1;
+    if (column < 0 || column >= m_grid->columnCount())
         return;
-    DBGridEh1->setTag(column);
-    DBGridEh1->sortFromTitleMenu(column, order);
+    m_grid->setTag(column);
+    m_grid->sortFromTitleMenu(column, order);
 }
 
-void TfParent_Spisok::SortAscClick() { sortByPointerColumn(Qt::AscendingOrder); }
-void TfParent_Spisok::SortDescClick() { sortByPointerColumn(Qt::DescendingOrder); }
+void ListWindow::sortAscending() { sortByPointerColumn(Qt::AscendingOrder); }
+void ListWindow::sortDescending() { sortByPointerColumn(Qt::DescendingOrder); }
 
-void TfParent_Spisok::DBGridEh1DblClick() {}
+void ListWindow::gridDoubleClicked() {}
 
-void TfParent_Spisok::onGridKey(QKeyEvent *e)
+void ListWindow::onGridKey(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F7) {
         e->accept();
-        const int column = DBGridEh1->currentColumn();
-        const int fi = DBGridEh1->fieldOfColumn(column);
+        const int column = m_grid->currentColumn();
+        const int fi = m_grid->fieldOfColumn(column);
         if (fi >= 0 && dataset()) {
-            Find_Prop.Field_Copy = dataset()->field(fi).name;
-            Find_Prop.Title_Field = DBGridEh1->columnTitle(column);
+            m_search.field = dataset()->field(fi).name;
+            m_search.title = m_grid->columnTitle(column);
         }
-        SearchClick();
-        DBGridEh1->setFocus();
-    } else if (e->key() == Qt::Key_Left && (e->modifiers() & Qt::ControlModifier) && TBXIVibor->isEnabled()) {
+        searchColumn();
+        m_grid->setFocus();
+    } else if (e->key() == Qt::Key_Left && (e->modifiers() & Qt::ControlModifier) && m_choose->isEnabled()) {
         e->accept();
-        TBXIViborClick();
+        chooseRows();
     }
 }
 
 // ---------------------------------------------------------------------------
 // window
 
-void TfParent_Spisok::showEvent(QShowEvent *event)
+void ListWindow::showEvent(QShowEvent *event)
 {
-    TfFormStyle::showEvent(event);
+    WindowBase::showEvent(event);
     if (Dataset *ds = dataset(); ds && ds->filtered())
         setFilterChecked(true);
 }
 
-void TfParent_Spisok::releaseNavigator()
+void ListWindow::releaseNavigator()
 {
-    if (!Nav)
+    if (!m_navigator)
         return;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    delete Nav;
-    Nav = nullptr;
+    delete m_navigator;
+    m_navigator = nullptr;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfParent_Spisok::closeEvent(QCloseEvent *event)
+void ListWindow::closeEvent(QCloseEvent *event)
 {
-    TfFormStyle::closeEvent(event);
+    WindowBase::closeEvent(event);
     if (event->isAccepted())
         releaseNavigator();
 }
 
 // ---------------------------------------------------------------------------
 
-TStatusDS::~TStatusDS()
+EditStateIndicator::~EditStateIndicator()
 {
     // The status bar belongs to its window; only the reference goes.
-    fSB = nullptr;
+    m_statusBar = nullptr;
 }
 
-void TStatusDS::setInserted(bool on)
+void EditStateIndicator::setInserted(bool on)
 {
-    fInserted = on;
+    m_inserted = on;
     show();
 }
 
-void TStatusDS::setEdited(bool on)
+void EditStateIndicator::setEdited(bool on)
 {
-    fEdited = on;
+    m_edited = on;
     show();
 }
 
-QString TStatusDS::text() const
+QString EditStateIndicator::text() const
 {
-    if (fInserted)
+    if (m_inserted)
         return QStringLiteral("Состояние данных: Вставка");
-    if (fEdited)
+    if (m_edited)
         return QStringLiteral("Состояние данных: Редактирование");
     return QStringLiteral("Состояние данных: Просмотр");
 }
 
-void TStatusDS::show()
+void EditStateIndicator::show()
 {
-    if (!fSB)
+    if (!m_statusBar)
         return;
-    const QList<QLabel *> panels = fSB->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
-    if (fSBItemIndex >= 0 && fSBItemIndex < panels.size())
-        panels[fSBItemIndex]->setText(text());
+    const QList<QLabel *> panels = m_statusBar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    if (m_panelIndex >= 0 && m_panelIndex < panels.size())
+        panels[m_panelIndex]->setText(text());
     else
-        fSB->showMessage(text());
+        m_statusBar->showMessage(text());
 }

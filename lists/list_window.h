@@ -1,6 +1,6 @@
 #pragma once
-#include "form_style.h"
-#include "navigator/param_query.h"
+#include "window_base.h"
+#include "navigator/query_parameters.h"
 
 #include <QPointer>
 
@@ -11,93 +11,93 @@ class QMenu;
 #include <QStatusBar>
 class QToolBar;
 class QToolButton;
-class TDBGridEh;
-class TNavigator;
+class DataGrid;
+class QueryNavigator;
 namespace kv::data {
 class Dataset;
 }
 
 // The column a title menu was opened on, and the last searched value.
-struct TFind_Prop {
-    QString Field_Copy;
-    QString Title_Field;
-    QString Value;
+struct ColumnSearch {
+    QString field;
+    QString title;
+    QString value;
 };
 
 // The base of every list and reference book: a read-only grid over a shared dataset
 // with selection, choosing, search, sorting, filter row, footers, exports and
 // printing, and the list's query navigator.
-class TfParent_Spisok : public kv::app::TfFormStyle {
+class ListWindow : public kv::windows::WindowBase {
     Q_OBJECT
 public:
-    explicit TfParent_Spisok(QWidget *owner = nullptr);
-    TfParent_Spisok(QWidget *owner, bool mdiChild);
-    TfParent_Spisok(QWidget *owner, QWidget *parentPanel);
-    ~TfParent_Spisok() override;
+    explicit ListWindow(QWidget *owner = nullptr);
+    ListWindow(QWidget *owner, bool mdiChild);
+    ListWindow(QWidget *owner, QWidget *parentPanel);
+    ~ListWindow() override;
 
     // Points the grid (and the record navigator) at the list's dataset.
     void setDataset(kv::data::Dataset *ds);
     kv::data::Dataset *dataset() const;
 
-    int r = -1;
-    int c = -1;
-    QString vID;
-    TFind_Prop Find_Prop;
-    QPointer<TNavigator> Nav;
+    int m_menuRow = -1;
+    int m_menuColumn = -1;
+    QString chosenKeys;
+    ColumnSearch m_search;
+    QPointer<QueryNavigator> m_navigator;
 
-    QToolBar *TBXToolbar1;
-    QAction *TBXIVibor;
-    QToolButton *TBXSubmenuItem1;
-    QAction *TBXItem6, *TBXItem5, *TBXItem4;
-    QToolButton *TBXSubmenuItem2; // "Функции", filled by descendants
-    QMenu *mFunctions;
-    QToolButton *TBXINavigator;
-    QMenu *TBXStringList1;
-    QAction *TBXIRefresh, *TBXISumm, *TBXIExport, *TBXIExport_OpenOffice, *TBXIPrint, *TBXIHelp;
-    QAction *nbFirst, *nbPrior, *nbNext, *nbLast, *nbRefresh; // DBNavigator1
-    QCheckBox *TBXCheckFilter;
-    QStatusBar *StatusBar1;
-    TDBGridEh *DBGridEh1;
-    QMenu *pmSpisok_Title;
-    QMenu *pmSpisok;
+    QToolBar *m_toolBar;
+    QAction *m_choose;
+    QToolButton *m_selectionButton;
+    QAction *m_selectAll, *m_clearSelection, *m_invertSelection;
+    QToolButton *m_functionsButton; // "Функции", filled by descendants
+    QMenu *m_functionsMenu;
+    QToolButton *m_navigatorButton;
+    QMenu *m_savedSettingsMenu;
+    QAction *m_refresh, *m_sums, *m_exportExcel, *m_exportCalc, *m_print, *m_help;
+    QAction *m_first, *m_prior, *m_next, *m_last, *m_reread; // DBNavigator1
+    QCheckBox *m_filter;
+    QStatusBar *m_statusBar;
+    DataGrid *m_grid;
+    QMenu *m_titleMenu;
+    QMenu *m_gridMenu;
 
     // Creates the navigator once; a failure raises
     // "Ошибка создания объекта (Навигатор)! Повторите действие.".
-    TNavigator *Create_Nav(QObject *AOwner, QWidget *AParent, kv::data::Dataset *ADS, kv::data::Dataset *AdSet_Nav,
-                           const QString &AFromQuery, TDBGridEh *Agr, const QString &ASection,
-                           kv::data::Dataset *ADSource, const TParamQueryList &Param_Query, const QString &AQBEItem,
-                           QObject *ANav_List);
+    QueryNavigator *createNavigator(QObject *owner, QWidget *parent, kv::data::Dataset *ds, kv::data::Dataset *setNav,
+                           const QString &fromQuery, DataGrid *grid, const QString &section,
+                           kv::data::Dataset *dataSource, const QueryParameters &m_queryParams, const QString &qbeItem,
+                           QObject *valuePickers);
     // Copies the navigator's saved settings into the drop-down.
     void fillSavedSettings();
 
-    static int GridSelectAll(TDBGridEh *grid);
-    static int GridInvertSelect(TDBGridEh *grid);
-    static void CopyToClipBoard(TDBGridEh *grid, const TFind_Prop &prop);
-    static void SummToColumnDBGrid(TDBGridEh *grid, QAction *toggle);
-    void ExportToExcel(TNavigator *nav);
+    static int selectAllRows(DataGrid *grid);
+    static int invertRowSelection(DataGrid *grid);
+    static void copyColumnToClipboard(DataGrid *grid, const ColumnSearch &prop);
+    static void toggleSums(DataGrid *grid, QAction *toggle);
+    void exportToSpreadsheet(QueryNavigator *nav);
     // The print preview of a grid's visible columns with the organisation's heading and
     // footer; textBefore goes above the table.
-    static void PrintGrid(TDBGridEh *grid, const QString &textBefore, QWidget *parent);
+    static void printGrid(DataGrid *grid, const QString &textBefore, QWidget *parent);
 
 public slots:
-    void TBXIViborClick();
-    void TBXItem6Click();
-    void TBXItem5Click();
-    void TBXItem4Click();
-    void TBXINavigatorClick();
-    void TBXStringList1Click(int index);
-    void TBXIRefreshClick();
-    void TBXISummClick();
-    void TBXIExportClick();
-    void TBXIExport_OpenOfficeClick();
-    void TBXIPrintClick();
-    void TBXCheckFilterChange();
-    void TBXIHelpClick();
-    void SearchClick();
-    void CopyClick();
-    void SortAscClick();
-    void SortDescClick();
-    virtual void DBGridEh1DblClick();
+    void chooseRows();
+    void selectAll();
+    void clearSelection();
+    void invertSelection();
+    void showNavigator();
+    void loadSavedSetting(int index);
+    void refresh();
+    void toggleFooterSums();
+    void exportToExcel();
+    void exportToCalc();
+    void printList();
+    void filterToggled();
+    void showListHelp();
+    void searchColumn();
+    void copyColumn();
+    void sortAscending();
+    void sortDescending();
+    virtual void gridDoubleClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,25 +115,25 @@ private:
 };
 
 // Shows the editing state of a dataset in one panel of a status bar.
-class TStatusDS {
+class EditStateIndicator {
 public:
-    TStatusDS() = default; // CreateStatusDS: both flags false
-    ~TStatusDS();          // DestroyStatusDS: lets go of the status bar it does not own
+    EditStateIndicator() = default; // CreateStatusDS: both flags false
+    ~EditStateIndicator();          // DestroyStatusDS: lets go of the status bar it does not own
 
-    bool Inserted() const { return fInserted; }
-    bool Edited() const { return fEdited; }
+    bool inserted() const { return m_inserted; }
+    bool edited() const { return m_edited; }
     void setInserted(bool on);
     void setEdited(bool on);
-    QStatusBar *SB() const { return fSB; }
-    void setSB(QStatusBar *sb) { fSB = sb; }
-    int SBItemIndex() const { return fSBItemIndex; }
-    void setSBItemIndex(int i) { fSBItemIndex = i; }
+    QStatusBar *statusBar() const { return m_statusBar; }
+    void setStatusBar(QStatusBar *sb) { m_statusBar = sb; }
+    int panelIndex() const { return m_panelIndex; }
+    void setPanelIndex(int i) { m_panelIndex = i; }
     QString text() const;
 
 private:
     void show();
-    bool fInserted = false;
-    bool fEdited = false;
-    QPointer<QStatusBar> fSB;
-    int fSBItemIndex = 0;
+    bool m_inserted = false;
+    bool m_edited = false;
+    QPointer<QStatusBar> m_statusBar;
+    int m_panelIndex = 0;
 };

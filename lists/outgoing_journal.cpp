@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TfJurnal_Isxod::TfJurnal_Isxod(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+OutgoingJournal::OutgoingJournal(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("fJurnal_Isxod"), QStringLiteral("Журнал исходящих документов"), QStringLiteral("Jurnal_Isxod"),
-                   &kv::data::TDMCatalogue::dJurnal_Isxod);
+                   &kv::data::DataCatalogue::dJurnal_Isxod);
 }

@@ -2,8 +2,8 @@
 
 #include "list_setup.h"
 
-TSpisok_Isxod::TSpisok_Isxod(QWidget *owner, bool mdiChild) : TfParent_Spisok(owner, mdiChild)
+OutgoingList::OutgoingList(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Spisok_Isxod"), QStringLiteral("Картотека документов - исходящие"), QStringLiteral("Spisok_Isxod"),
-                   &kv::data::TDMCatalogue::dsSpisok_Isxod_Post);
+                   &kv::data::DataCatalogue::dsSpisok_Isxod_Post);
 }

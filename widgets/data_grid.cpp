@@ -53,7 +53,7 @@ int defaultChars(const Field &f)
 
 } // namespace
 
-TDBGridEh::TDBGridEh(QWidget *parent) : QWidget(parent)
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_view = new GridView(this);
     m_titles = new GridTitleHeader(m_view);
@@ -108,21 +108,21 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QWidget(parent)
     frame->setAutoFillBackground(true);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    m_panel1 = new QWidget(frame);
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
-    frameLayout->addWidget(m_panel1);
+    m_settingName = new QWidget(frame);
+    m_settingName->setObjectName(QStringLiteral("Panel1"));
+    frameLayout->addWidget(m_settingName);
     frame->hide();
     m_detail = frame;
 
-    connect(m_titles, &QHeaderView::sectionClicked, this, &TDBGridEh::titleClicked);
-    connect(m_titles, &QHeaderView::sectionResized, this, &TDBGridEh::relayoutOverlays);
-    connect(m_titles, &QHeaderView::sectionMoved, this, &TDBGridEh::relayoutOverlays);
-    connect(m_indicator, &QHeaderView::sectionResized, this, &TDBGridEh::relayoutOverlays);
-    connect(m_view, &GridView::contentsMoved, this, &TDBGridEh::relayoutOverlays);
-    connect(m_indicator, &GridRowIndicator::rowClicked, this, &TDBGridEh::toggleRow);
+    connect(m_titles, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(m_titles, &QHeaderView::sectionResized, this, &DataGrid::relayoutOverlays);
+    connect(m_titles, &QHeaderView::sectionMoved, this, &DataGrid::relayoutOverlays);
+    connect(m_indicator, &QHeaderView::sectionResized, this, &DataGrid::relayoutOverlays);
+    connect(m_view, &GridView::contentsMoved, this, &DataGrid::relayoutOverlays);
+    connect(m_indicator, &GridRowIndicator::rowClicked, this, &DataGrid::toggleRow);
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { emit cellDoubleClicked(index.row(), index.column()); });
-    connect(m_filterRow, &GridFilterRow::valuesChanged, this, &TDBGridEh::applyFilter);
+    connect(m_filterRow, &GridFilterRow::valuesChanged, this, &DataGrid::applyFilter);
     m_view->setKeyHook([this](QKeyEvent *e) { return keyHook(e); });
 
     m_searchTimer.setSingleShot(true);
@@ -134,11 +134,11 @@ TDBGridEh::TDBGridEh(QWidget *parent) : QWidget(parent)
     m_indicator->viewport()->installEventFilter(this);
 }
 
-TDBGridEh::~TDBGridEh() = default;
+DataGrid::~DataGrid() = default;
 
-QTableView *TDBGridEh::view() const { return m_view; }
+QTableView *DataGrid::view() const { return m_view; }
 
-void TDBGridEh::setDataset(Dataset *ds)
+void DataGrid::setDataset(Dataset *ds)
 {
     for (const auto &c : m_dsConnections)
         disconnect(c);
@@ -161,12 +161,12 @@ void TDBGridEh::setDataset(Dataset *ds)
     if (m_model) {
         connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) { viewCurrentChanged(current); });
-        connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGridEh::datasetReset);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::datasetReset);
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
             connect(m_model, signal, m_footer, &GridFooter::invalidate);
         connect(m_model, &QAbstractItemModel::dataChanged, m_footer, &GridFooter::invalidate);
-        m_dsConnections << connect(ds, &Dataset::currentChanged, this, &TDBGridEh::datasetCurrentChanged);
-        m_dsConnections << connect(ds, &Dataset::afterOpen, this, &TDBGridEh::clearSelection);
+        m_dsConnections << connect(ds, &Dataset::currentChanged, this, &DataGrid::datasetCurrentChanged);
+        m_dsConnections << connect(ds, &Dataset::afterOpen, this, &DataGrid::clearSelection);
         m_dsConnections << connect(ds, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
     datasetCurrentChanged(ds ? ds->currentRow() : -1);
@@ -176,7 +176,7 @@ void TDBGridEh::setDataset(Dataset *ds)
 // ---------------------------------------------------------------------------
 // following the dataset
 
-void TDBGridEh::datasetReset()
+void DataGrid::datasetReset()
 {
     // The rows were replaced: a closed dataset's bookmarks mean nothing any more.
     if (!m_ds || !m_ds->isActive())
@@ -188,7 +188,7 @@ void TDBGridEh::datasetReset()
     datasetCurrentChanged(m_ds ? m_ds->currentRow() : -1);
 }
 
-void TDBGridEh::datasetCurrentChanged(int row)
+void DataGrid::datasetCurrentChanged(int row)
 {
     if (!m_model)
         return;
@@ -203,7 +203,7 @@ void TDBGridEh::datasetCurrentChanged(int row)
     placeDetailPanel();
 }
 
-void TDBGridEh::viewCurrentChanged(const QModelIndex &current)
+void DataGrid::viewCurrentChanged(const QModelIndex &current)
 {
     if (current.isValid() && current.column() != m_column) {
         m_column = current.column();
@@ -218,7 +218,7 @@ void TDBGridEh::viewCurrentChanged(const QModelIndex &current)
     placeDetailPanel();
 }
 
-void TDBGridEh::columnsChanged()
+void DataGrid::columnsChanged()
 {
     QStringList names;
     for (int c = 0; c < columnCount(); ++c)
@@ -227,7 +227,7 @@ void TDBGridEh::columnsChanged()
         resetColumns();
 }
 
-void TDBGridEh::resetColumns()
+void DataGrid::resetColumns()
 {
     m_columnFields.clear();
     for (int c = 0; c < columnCount(); ++c)
@@ -253,35 +253,35 @@ void TDBGridEh::resetColumns()
 // ---------------------------------------------------------------------------
 // columns
 
-int TDBGridEh::columnCount() const { return m_model && m_ds ? m_model->columnCount() : 0; }
+int DataGrid::columnCount() const { return m_model && m_ds ? m_model->columnCount() : 0; }
 
-int TDBGridEh::fieldOfColumn(int column) const { return m_model && m_ds ? m_model->fieldOfColumn(column) : -1; }
+int DataGrid::fieldOfColumn(int column) const { return m_model && m_ds ? m_model->fieldOfColumn(column) : -1; }
 
-int TDBGridEh::columnOfField(const QString &fieldName) const
+int DataGrid::columnOfField(const QString &fieldName) const
 {
     return m_model && m_ds ? m_model->columnOfField(m_ds->fieldIndex(fieldName)) : -1;
 }
 
-QString TDBGridEh::fieldName(int column) const
+QString DataGrid::fieldName(int column) const
 {
     const int fi = fieldOfColumn(column);
     return fi >= 0 ? m_ds->field(fi).name : QString();
 }
 
-QString TDBGridEh::columnTitle(int column) const
+QString DataGrid::columnTitle(int column) const
 {
     const int fi = fieldOfColumn(column);
     return fi >= 0 ? m_ds->field(fi).label() : QString();
 }
 
-int TDBGridEh::columnWidth(int column) const
+int DataGrid::columnWidth(int column) const
 {
     if (m_titles->isSectionHidden(column))
         return m_hiddenWidths.value(fieldName(column), m_titles->defaultSectionSize());
     return m_titles->sectionSize(column);
 }
 
-void TDBGridEh::setColumnWidth(int column, int width)
+void DataGrid::setColumnWidth(int column, int width)
 {
     if (column < 0 || column >= columnCount())
         return;
@@ -291,12 +291,12 @@ void TDBGridEh::setColumnWidth(int column, int width)
         m_titles->resizeSection(column, width);
 }
 
-bool TDBGridEh::isColumnVisible(int column) const
+bool DataGrid::isColumnVisible(int column) const
 {
     return column >= 0 && column < columnCount() && !m_titles->isSectionHidden(column);
 }
 
-void TDBGridEh::setColumnVisible(int column, bool visible)
+void DataGrid::setColumnVisible(int column, bool visible)
 {
     if (column < 0 || column >= columnCount() || visible == isColumnVisible(column))
         return;
@@ -313,9 +313,9 @@ void TDBGridEh::setColumnVisible(int column, bool visible)
     relayoutOverlays();
 }
 
-int TDBGridEh::currentColumn() const { return m_column; }
+int DataGrid::currentColumn() const { return m_column; }
 
-void TDBGridEh::setCurrentColumn(int column)
+void DataGrid::setCurrentColumn(int column)
 {
     if (column < 0 || column >= columnCount())
         return;
@@ -324,17 +324,17 @@ void TDBGridEh::setCurrentColumn(int column)
         m_view->setCurrentIndex(m_model->index(m_ds->currentRow(), column));
 }
 
-int TDBGridEh::rowHeight() const { return m_indicator->defaultSectionSize(); }
+int DataGrid::rowHeight() const { return m_indicator->defaultSectionSize(); }
 
 // ---------------------------------------------------------------------------
 // selection
 
-TDBGridEh::Bookmark TDBGridEh::bookmarkOfRow(int row) const
+DataGrid::Bookmark DataGrid::bookmarkOfRow(int row) const
 {
     return m_ds ? m_ds->bookmarkOf(row) : 0;
 }
 
-bool TDBGridEh::isSelected(int row) const
+bool DataGrid::isSelected(int row) const
 {
     if (m_selected.isEmpty())
         return false;
@@ -342,7 +342,7 @@ bool TDBGridEh::isSelected(int row) const
     return b != 0 && m_selectedSet.contains(b);
 }
 
-void TDBGridEh::selectRow(int row, bool on)
+void DataGrid::selectRow(int row, bool on)
 {
     const Bookmark b = bookmarkOfRow(row);
     if (b == 0 || m_selectedSet.contains(b) == on)
@@ -357,7 +357,7 @@ void TDBGridEh::selectRow(int row, bool on)
     selectionWasChanged();
 }
 
-void TDBGridEh::clearSelection()
+void DataGrid::clearSelection()
 {
     if (m_selected.isEmpty())
         return;
@@ -366,7 +366,7 @@ void TDBGridEh::clearSelection()
     selectionWasChanged();
 }
 
-int TDBGridEh::selectAll()
+int DataGrid::selectAll()
 {
     if (!m_ds)
         return 0;
@@ -383,7 +383,7 @@ int TDBGridEh::selectAll()
     return selectedCount();
 }
 
-int TDBGridEh::invertSelection()
+int DataGrid::invertSelection()
 {
     if (!m_ds)
         return 0;
@@ -404,14 +404,14 @@ int TDBGridEh::invertSelection()
     return selectedCount();
 }
 
-void TDBGridEh::toggleRow(int row)
+void DataGrid::toggleRow(int row)
 {
     selectRow(row, !isSelected(row));
     if (m_ds)
         m_ds->setCurrentRow(row);
 }
 
-void TDBGridEh::selectionWasChanged()
+void DataGrid::selectionWasChanged()
 {
     m_indicator->viewport()->update();
     m_view->viewport()->update();
@@ -421,7 +421,7 @@ void TDBGridEh::selectionWasChanged()
 // ---------------------------------------------------------------------------
 // sorting
 
-int TDBGridEh::columnSortState(int column) const
+int DataGrid::columnSortState(int column) const
 {
     const int fi = fieldOfColumn(column);
     if (fi < 0)
@@ -432,7 +432,7 @@ int TDBGridEh::columnSortState(int column) const
     return 0;
 }
 
-void TDBGridEh::applySort(const SortList &sort)
+void DataGrid::applySort(const SortList &sort)
 {
     if (!m_ds || sort == m_ds->sort())
         return;
@@ -441,7 +441,7 @@ void TDBGridEh::applySort(const SortList &sort)
     m_titles->viewport()->update();
 }
 
-void TDBGridEh::setColumnSortState(int column, int state)
+void DataGrid::setColumnSortState(int column, int state)
 {
     const int fi = fieldOfColumn(column);
     if (fi < 0)
@@ -458,7 +458,7 @@ void TDBGridEh::setColumnSortState(int column, int state)
     applySort(sort);
 }
 
-bool TDBGridEh::sortFromTitleMenu(int column, Qt::SortOrder order)
+bool DataGrid::sortFromTitleMenu(int column, Qt::SortOrder order)
 {
     const int fi = fieldOfColumn(column);
     if (fi < 0)
@@ -478,7 +478,7 @@ bool TDBGridEh::sortFromTitleMenu(int column, Qt::SortOrder order)
     return acts;
 }
 
-void TDBGridEh::titleClicked(int column)
+void DataGrid::titleClicked(int column)
 {
     const int fi = fieldOfColumn(column);
     if (fi < 0)
@@ -491,14 +491,14 @@ void TDBGridEh::titleClicked(int column)
     applySort({{fi, state > 0 ? Qt::DescendingOrder : Qt::AscendingOrder}});
 }
 
-QColor TDBGridEh::titleFaceColor() const { return palette().color(QPalette::Button); }
+QColor DataGrid::titleFaceColor() const { return palette().color(QPalette::Button); }
 
-QColor TDBGridEh::titleColor(int column) const
+QColor DataGrid::titleColor(int column) const
 {
     return m_titleColors.value(fieldName(column), titleFaceColor());
 }
 
-void TDBGridEh::setTitleColor(int column, const QColor &color)
+void DataGrid::setTitleColor(int column, const QColor &color)
 {
     const QString name = fieldName(column);
     if (name.isEmpty())
@@ -510,7 +510,7 @@ void TDBGridEh::setTitleColor(int column, const QColor &color)
 // ---------------------------------------------------------------------------
 // filter row
 
-void TDBGridEh::setFilterRowVisible(bool on)
+void DataGrid::setFilterRowVisible(bool on)
 {
     m_filterRow->setVisible(on);
     m_titles->setStripHeight(on ? m_filterRow->rowHeight() : 0);
@@ -518,15 +518,15 @@ void TDBGridEh::setFilterRowVisible(bool on)
     relayoutOverlays();
 }
 
-bool TDBGridEh::filterRowVisible() const { return m_titles->stripHeight() > 0; }
+bool DataGrid::filterRowVisible() const { return m_titles->stripHeight() > 0; }
 
-QString TDBGridEh::filterValue(int column) const { return m_filterRow->value(column); }
+QString DataGrid::filterValue(int column) const { return m_filterRow->value(column); }
 
-void TDBGridEh::setFilterValue(int column, const QString &text) { m_filterRow->setValue(column, text); }
+void DataGrid::setFilterValue(int column, const QString &text) { m_filterRow->setValue(column, text); }
 
-QLineEdit *TDBGridEh::filterEditor(int column) const { return m_filterRow->editor(column); }
+QLineEdit *DataGrid::filterEditor(int column) const { return m_filterRow->editor(column); }
 
-void TDBGridEh::clearFilterValues()
+void DataGrid::clearFilterValues()
 {
     m_filterRow->clear();
     if (m_filterApplied && m_ds) {
@@ -535,7 +535,7 @@ void TDBGridEh::clearFilterValues()
     }
 }
 
-void TDBGridEh::applyFilter()
+void DataGrid::applyFilter()
 {
     if (!m_ds)
         return;
@@ -573,22 +573,22 @@ void TDBGridEh::applyFilter()
 // ---------------------------------------------------------------------------
 // footer
 
-void TDBGridEh::setFooterVisible(bool on)
+void DataGrid::setFooterVisible(bool on)
 {
     m_footerVisible = on;
     m_view->setFooter(m_footer, on ? m_footer->rowHeight() : 0);
 }
 
-void TDBGridEh::setSumListActive(bool on) { m_footer->setActive(on); }
+void DataGrid::setSumListActive(bool on) { m_footer->setActive(on); }
 
-bool TDBGridEh::sumListActive() const { return m_footer->isActive(); }
+bool DataGrid::sumListActive() const { return m_footer->isActive(); }
 
-QString TDBGridEh::footerText(int column) const { return m_footer->text(column); }
+QString DataGrid::footerText(int column) const { return m_footer->text(column); }
 
 // ---------------------------------------------------------------------------
 // keys and incremental search
 
-bool TDBGridEh::keyHook(QKeyEvent *e)
+bool DataGrid::keyHook(QKeyEvent *e)
 {
     e->ignore();
     emit keyPressed(e);
@@ -598,7 +598,7 @@ bool TDBGridEh::keyHook(QKeyEvent *e)
     return searchKey(e);
 }
 
-bool TDBGridEh::searchKey(QKeyEvent *e)
+bool DataGrid::searchKey(QKeyEvent *e)
 {
     if (!m_ds || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -619,7 +619,7 @@ bool TDBGridEh::searchKey(QKeyEvent *e)
     return true;
 }
 
-bool TDBGridEh::findIncremental(const QString &text)
+bool DataGrid::findIncremental(const QString &text)
 {
     const int fi = fieldOfColumn(std::clamp(m_column, 0, qMax(0, columnCount() - 1)));
     if (fi < 0)
@@ -643,7 +643,7 @@ bool TDBGridEh::findIncremental(const QString &text)
 // ---------------------------------------------------------------------------
 // detail panel
 
-void TDBGridEh::setDetailPanelEnabled(bool on)
+void DataGrid::setDetailPanelEnabled(bool on)
 {
     m_detailEnabled = on;
     if (on)
@@ -652,7 +652,7 @@ void TDBGridEh::setDetailPanelEnabled(bool on)
         hideDetailPanel();
 }
 
-void TDBGridEh::placeDetailPanel()
+void DataGrid::placeDetailPanel()
 {
     const int row = m_ds ? m_ds->currentRow() : -1;
     const int want = m_detailEnabled && m_model && row >= 0 && row < m_model->rowCount() ? row : -1;
@@ -668,7 +668,7 @@ void TDBGridEh::placeDetailPanel()
     emit detailPanelShown(want);
 }
 
-void TDBGridEh::hideDetailPanel()
+void DataGrid::hideDetailPanel()
 {
     m_detail->hide();
     if (m_detailRow < 0)
@@ -680,7 +680,7 @@ void TDBGridEh::hideDetailPanel()
     emit detailPanelHidden(old);
 }
 
-void TDBGridEh::relayoutOverlays()
+void DataGrid::relayoutOverlays()
 {
     m_filterRow->setTop(m_titles->titleHeight());
     if (!m_filterRow->isHidden())
@@ -696,7 +696,7 @@ void TDBGridEh::relayoutOverlays()
 // ---------------------------------------------------------------------------
 // mouse
 
-bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -727,7 +727,7 @@ bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------
 // layout
 
-void TDBGridEh::saveLayout(kv::platform::IniFile &ini, const QString &section) const
+void DataGrid::saveLayout(kv::platform::IniFile &ini, const QString &section) const
 {
     for (int c = 0; c < columnCount(); ++c) {
         const QString name = fieldName(c);
@@ -737,7 +737,7 @@ void TDBGridEh::saveLayout(kv::platform::IniFile &ini, const QString &section) c
     }
 }
 
-void TDBGridEh::restoreLayout(const kv::platform::IniFile &ini, const QString &section)
+void DataGrid::restoreLayout(const kv::platform::IniFile &ini, const QString &section)
 {
     std::multimap<int, int> places; // stored position -> column
     for (int c = 0; c < columnCount(); ++c) {

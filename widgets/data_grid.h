@@ -31,7 +31,7 @@ class GridFooter;
 } // namespace kv::widgets
 
 // The read-only data grid of a list window over one dataset.
-class TDBGridEh : public QWidget {
+class DataGrid : public QWidget {
     Q_OBJECT
     // Rows are the dataset's visible rows and the grid's current row is the dataset's
     // current row; columns are its visible fields in the order the user arranged them. A
@@ -42,8 +42,8 @@ public:
     using Bookmark = Dataset::Bookmark;
     static constexpr int DetailPanelHeight = 300;
 
-    explicit TDBGridEh(QWidget *parent = nullptr);
-    ~TDBGridEh() override;
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
 
     void setDataset(Dataset *ds);
     Dataset *dataset() const { return m_ds; }
@@ -122,7 +122,7 @@ public:
     // ---- detail panel under the current row
     void setDetailPanelEnabled(bool on);
     bool detailPanelEnabled() const { return m_detailEnabled; }
-    QWidget *panel1() const { return m_panel1; }
+    QWidget *panel1() const { return m_settingName; }
     // The row carrying the panel; -1 when it is not shown.
     int detailPanelRow() const { return m_detailRow; }
 
@@ -173,7 +173,7 @@ private:
     kv::widgets::GridFilterRow *m_filterRow;
     kv::widgets::GridFooter *m_footer;
     QWidget *m_detail;
-    QWidget *m_panel1;
+    QWidget *m_settingName;
     QList<QMetaObject::Connection> m_dsConnections;
 
     QStringList m_columnFields;       // field names of the model columns, to see a change

@@ -1,6 +1,6 @@
 #include "backup.h"
 
-#include "dm.h"
+#include "data_module.h"
 #include "fb/fb_services.h"
 #include "platform/messages.h"
 
@@ -69,14 +69,14 @@ bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, Run &&r
 
 // Closes the datasets and the connection; a connection that fails to close is dropped,
 // so nothing is left half open.
-void disconnectCompletely(TDM &dm)
+void disconnectCompletely(DataModule &dm)
 {
     try {
         dm.disconnectDb();
     } catch (const fb::Error &) {
-        dm.transactionDolmar.abandon();
-        dm.tr_update_Arm.abandon();
-        dm.dbDolmar.abandon();
+        dm.readTransaction.abandon();
+        dm.updateTransaction.abandon();
+        dm.db.abandon();
     }
 }
 
@@ -99,7 +99,7 @@ QString proposedBackupName(const QDate &day)
     return QStringLiteral("Dolmar") + day.toString(QStringLiteral("dMMyyyy"));
 }
 
-bool BackupDB(TDM &dm, ServiceUi ui)
+bool BackupDB(DataModule &dm, ServiceUi ui)
 {
     const RunPathGuard runPath(dm.RunPath);
     const QString file = Messages::saveFileName({}, proposedBackupName(QDate::currentDate()),
@@ -114,7 +114,7 @@ bool BackupDB(TDM &dm, ServiceUi ui)
     });
 }
 
-bool RestoreDB(TDM &dm, ServiceUi ui)
+bool RestoreDB(DataModule &dm, ServiceUi ui)
 {
     const RunPathGuard runPath(dm.RunPath);
     const QString file = Messages::openFileName({}, {}, QLatin1String(BackupFilter), QLatin1String(BackupSuffix));

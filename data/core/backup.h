@@ -7,7 +7,7 @@
 
 namespace kv::data {
 
-class TDM;
+class DataModule;
 
 // What the server login dialog gives a service. The password lives only as long as
 // the service call needs it; it is never logged or written anywhere.
@@ -62,13 +62,13 @@ QString proposedBackupName(const QDate &day);
 // the login changes nothing. A service error is thrown as fb::Error after the
 // progress is ended. dm.RunPath (when set) is the current directory afterwards in
 // every case.
-bool BackupDB(TDM &dm, ServiceUi ui);
+bool BackupDB(DataModule &dm, ServiceUi ui);
 
 // Restores a chosen backup file over dm.DataBasePath (replace, page size 4096).
 // The caller closes the connection before and reconnects after; if the data
 // module is still connected when the restore is about to start, it is disconnected
 // completely first (a database in use cannot be replaced). Cancelling leaves the
 // connection as it was. Errors and RunPath as for BackupDB.
-bool RestoreDB(TDM &dm, ServiceUi ui);
+bool RestoreDB(DataModule &dm, ServiceUi ui);
 
 } // namespace kv::data

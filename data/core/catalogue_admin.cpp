@@ -1,11 +1,11 @@
 // Administration: the roles of the database and who holds them, and the holder of
 // the GRANT and REVOKE statements the users window builds.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
-void TDMCatalogue::createAdmin()
+void DataCatalogue::createAdmin()
 {
     dRoles = make("dRoles", "SELECT * FROM RDB$ROLES");
     dPRIVILEGES = make("dPRIVILEGES", "SELECT * FROM RDB$USER_PRIVILEGES");

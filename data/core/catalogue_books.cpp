@@ -2,14 +2,14 @@
 // their history and register starts, addressees, departments, the nomenclature,
 // the organisation structure, standard resolutions, stamps and movement states.
 // Books are read in name order: windows walk them to fill drop-down lists.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
 using GenWhen = Dataset::GeneratorWhen;
 
-void TDMCatalogue::createBooks()
+void DataCatalogue::createBooks()
 {
     dSp_Podrazdelen = make("dSp_Podrazdelen", "SELECT * FROM SP_PODRAZDELEN ORDER BY NAIM");
     writes(dSp_Podrazdelen, "EXECUTE PROCEDURE ADD_PODRAZDELEN(:NAIM)",

@@ -1,7 +1,7 @@
 // The current document: the card index list and what hangs on its current row.
 // Details follow their master by its ID (parameter ID, or MAS_ID for the stamps).
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
@@ -39,7 +39,7 @@ QString updateAll(const QString &table, const QStringList &columns)
 }
 } // namespace
 
-void TDMCatalogue::createDocuments()
+void DataCatalogue::createDocuments()
 {
     // Newest first: after a registration the card finds the new document among the
     // first Cnt_Grid rows.
@@ -166,7 +166,7 @@ void TDMCatalogue::createDocuments()
     declare(dGet_Ispoln_Doc, {"CONCATENATION"}, {{"CONCATENATION", "Снял с контроля"}});
 
     // Only the incoming and outgoing rows commit after each post; the other details
-    // leave their change in tr_update_Arm for the window's unit of work to commit.
+    // leave their change in updateTransaction for the window's unit of work to commit.
     for (Dataset *ds : {dsRegistr, dsIspoln_Doc, dAcquaint_Doc, dIsxod_dop_Adress, dKontrol, dFile_Doc, dsMark,
                         dMove_Vxod, dResolucy_History})
         ds->setAutoCommit(false);

@@ -1,12 +1,12 @@
 // Lists and journals: read-only, newest first, limited to Cnt_Grid rows, except the
 // control list, which holds every open control. Their navigators replace these
 // statements by their own; what is here is what a list shows before that.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
-void TDMCatalogue::createLists()
+void DataCatalogue::createLists()
 {
     dsSpisok_Vxod_Post = make("dsSpisok_Vxod_Post", "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_VXOD_POST ORDER BY ID DESC");
     declare(dsSpisok_Vxod_Post,

@@ -1,12 +1,12 @@
 // Printing: the registration card of one document and the registers of incoming
 // and outgoing documents with their executors and further addressees. The register
 // window rebuilds the register statements for its dates; these read every row.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
-void TDMCatalogue::createPrinting()
+void DataCatalogue::createPrinting()
 {
     const QStringList cardColumns{"ID", "NDOC", "DAT_DOC", "KOL_LST", "KOL_LST_PRIL", "ID_ISPOLN", "ISPOLN",
                                   "DAT_POL", "ID_VID_DOC", "VID_DOC", "ID_VID_POST", "VID_POST", "N_ISX", "DAT_ISX",

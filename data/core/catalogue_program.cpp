@@ -1,7 +1,7 @@
 // Program tables: parameters, navigator defaults, the role menu, help texts, and
 // two tables that are declared but used by no window.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
@@ -20,7 +20,7 @@ QString setIfChanged(const QList<QPair<QString, QString>> &columns)
 }
 } // namespace
 
-void TDMCatalogue::createProgram()
+void DataCatalogue::createProgram()
 {
     dParams = make("dParams", "SELECT ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING FROM PARAMS "
                               "WHERE SHOWING = 1 ORDER BY ID");

@@ -1,11 +1,11 @@
 // Single-row queries and stored-procedure wrappers. Reads and the procedures that
-// only read run on transactionDolmar; the ones that change data on tr_update_Arm.
-#include "dm_catalogue.h"
-#include "dm.h"
+// only read run on readTransaction; the ones that change data on updateTransaction.
+#include "data_catalogue.h"
+#include "data_module.h"
 
 namespace kv::data {
 
-void TDMCatalogue::createQueries()
+void DataCatalogue::createQueries()
 {
     using On = Query::On;
 

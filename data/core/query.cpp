@@ -1,12 +1,12 @@
 #include "query.h"
 
-#include "dm.h"
+#include "data_module.h"
 #include "fb/fb_params.h"
 #include "fb/fb_statement.h"
 
 namespace kv::data {
 
-Query::Query(TDM &dm, const QString &name, const QString &sql, On on) : m_dm(dm), m_name(name), m_on(on)
+Query::Query(DataModule &dm, const QString &name, const QString &sql, On on) : m_dm(dm), m_name(name), m_on(on)
 {
     setSql(sql);
 }
@@ -40,7 +40,7 @@ QVariant Query::param(const QString &name) const
 fb::Statement &Query::statement()
 {
     if (!m_stmt)
-        m_stmt = std::make_unique<fb::Statement>(m_dm.dbDolmar, m_sql);
+        m_stmt = std::make_unique<fb::Statement>(m_dm.db, m_sql);
     return *m_stmt;
 }
 
@@ -57,7 +57,7 @@ void Query::unprepare()
 
 void Query::runIn(bool update)
 {
-    fb::Transaction &tr = update ? m_dm.tr_update_Arm : m_dm.readTr();
+    fb::Transaction &tr = update ? m_dm.updateTransaction : m_dm.readTr();
     fb::Statement &st = statement();
     st.prepare(tr);
     for (const QString &p : m_paramNames)
@@ -82,7 +82,7 @@ void Query::runIn(bool update)
 void Query::exec()
 {
     if (m_on == On::Read) {
-        fb::Transaction &tr = m_dm.transactionDolmar;
+        fb::Transaction &tr = m_dm.readTransaction;
         try {
             m_dm.guarded([&] {
                 runIn(false);
@@ -101,7 +101,7 @@ void Query::exec()
     }
     // A caller that started the update transaction (several calls that stand or fall
     // together) commits it; a call of its own is a unit of work.
-    if (m_dm.tr_update_Arm.isActive()) {
+    if (m_dm.updateTransaction.isActive()) {
         m_dm.guarded([&] { runIn(true); });
         return;
     }

@@ -15,16 +15,16 @@ class Statement;
 
 namespace kv::data {
 
-class TDM;
+class DataModule;
 
 class Query {
 public:
     enum class On {
-        Read,  // transactionDolmar: commit retaining after a run, roll back retaining after a failure
-        Update // tr_update_Arm: a unit of work
+        Read,  // readTransaction: commit retaining after a run, roll back retaining after a failure
+        Update // updateTransaction: a unit of work
     };
 
-    Query(TDM &dm, const QString &name, const QString &sql, On on);
+    Query(DataModule &dm, const QString &name, const QString &sql, On on);
     ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
@@ -42,7 +42,7 @@ public:
 
     // Runs the statement and keeps every row it returned. Errors pass the data module's
     // handler and are thrown as DbError; the rows of the previous run then stay.
-    // Update: inside a running tr_update_Arm the work joins it and its owner commits;
+    // Update: inside a running updateTransaction the work joins it and its owner commits;
     // otherwise the run is a unit of work of its own that commits.
     void exec();
     // Prepares without running, so a wrong name fails here.
@@ -61,7 +61,7 @@ private:
     fb::Statement &statement();
     void runIn(bool update);
 
-    TDM &m_dm;
+    DataModule &m_dm;
     QString m_name, m_sql;
     On m_on;
     QStringList m_paramNames;

@@ -1,7 +1,7 @@
 #include "report.h"
 
 #include "dataset/dataset.h"
-#include "dm.h"
+#include "data_module.h"
 #include "platform/messages.h"
 
 #include <QFile>
@@ -55,7 +55,7 @@ std::string escapeHtml(const std::string &s)
 // section has been left goes back to the row it stood on before the report.
 class RenderContext final : public mstch::basic_context<std::string> {
 public:
-    RenderContext(const TReport::SourceResolver &resolver, const Data *root, QStringList &missing)
+    RenderContext(const Report::SourceResolver &resolver, const Data *root, QStringList &missing)
         : m_resolver(resolver), m_missing(missing)
     {
         m_items.push_back(root);
@@ -172,7 +172,7 @@ private:
                     continue;
                 obj.set(field.name.toStdString(), textData(field.displayText(ds->value(row, f))));
             }
-            obj.set(TReport::RowNumberField, Data(std::to_string(row + 1)));
+            obj.set(Report::RowNumberField, Data(std::to_string(row + 1)));
             rows.push_back(obj);
         }
         m_sources.push_back({ds, std::move(rows)});
@@ -183,7 +183,7 @@ private:
         return &src;
     }
 
-    const TReport::SourceResolver &m_resolver;
+    const Report::SourceResolver &m_resolver;
     QStringList &m_missing;
     std::vector<const Data *> m_items;
     mutable std::deque<Source> m_sources; // stable addresses: the rows are pushed by pointer
@@ -193,14 +193,14 @@ private:
 
 } // namespace
 
-const QStringList &TReport::textObjectNames()
+const QStringList &Report::textObjectNames()
 {
     static const QStringList names{QStringLiteral("Memo1"), QStringLiteral("Memo13"), QStringLiteral("Memo14"),
                                    QStringLiteral("Memo32")};
     return names;
 }
 
-void TReport::clear()
+void Report::clear()
 {
     fileName.clear();
     templateText = QString();
@@ -209,7 +209,7 @@ void TReport::clear()
     m_missing.clear();
 }
 
-bool TReport::loadFromFile(const QString &path)
+bool Report::loadFromFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -220,13 +220,13 @@ bool TReport::loadFromFile(const QString &path)
     return true;
 }
 
-void TReport::loadFromText(const QString &text)
+void Report::loadFromText(const QString &text)
 {
     clear();
     templateText = text.isNull() ? QStringLiteral("") : text;
 }
 
-QString TReport::renderHtml()
+QString Report::renderHtml()
 {
     if (!isLoaded())
         throw ReportError(QStringLiteral("Шаблон отчёта не загружен"));
@@ -255,9 +255,9 @@ QString TReport::renderHtml()
     return QString::fromStdString(html);
 }
 
-bool TDM::init_Report(const QString &templateParam)
+bool DataModule::loadReport(const QString &templateParam)
 {
-    const QString value = qFind_Params(templateParam);
+    const QString value = programParameter(templateParam);
     const QString path = LocalDataPath + value;
     if (!QFileInfo(path).isFile()) {
         const QString lfcr = QStringLiteral("\n\r");
@@ -269,20 +269,20 @@ bool TDM::init_Report(const QString &templateParam)
                                   QStringLiteral("Ошибка"));
         return false;
     }
-    if (!frxReport1.loadFromFile(path))
+    if (!report.loadFromFile(path))
         throw ReportError(QStringLiteral("Не удалось прочитать файл шаблона ") + path);
-    frxReport1.variables.insert(QStringLiteral("WPath"), DataPath);
-    if (!frxReport1.sourceResolver())
-        frxReport1.setSourceResolver([this](const QString &userName) { return reportDataSource(userName); });
+    report.variables.insert(QStringLiteral("WPath"), DataPath);
+    if (!report.sourceResolver())
+        report.setSourceResolver([this](const QString &userName) { return reportDataSource(userName); });
 
-    const QString inn = qFind_Params(QStringLiteral("INN"));
-    const QString title = qFind_Params(QStringLiteral("Out_Doc_Title"));
-    const QString version = qFind_Params(QStringLiteral("Ver_Prog"));
-    const QString org = qFind_Params(QStringLiteral("Name_Org"));
+    const QString inn = programParameter(QStringLiteral("INN"));
+    const QString title = programParameter(QStringLiteral("Out_Doc_Title"));
+    const QString version = programParameter(QStringLiteral("Ver_Prog"));
+    const QString org = programParameter(QStringLiteral("Name_Org"));
     if (!version.isEmpty())
-        frxReport1.memos.insert(QStringLiteral("Memo1"), title + QStringLiteral(", версия ") + version);
+        report.memos.insert(QStringLiteral("Memo1"), title + QStringLiteral(", версия ") + version);
     if (!org.isEmpty())
-        frxReport1.memos.insert(QStringLiteral("Memo32"), org + QStringLiteral("/(ИНН-") + inn + u')');
+        report.memos.insert(QStringLiteral("Memo32"), org + QStringLiteral("/(ИНН-") + inn + u')');
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-class TReport {
+class Report {
 public:
     // The dataset behind a report data source's user name, or nullptr for none.
     using SourceResolver = std::function<Dataset *(const QString &userName)>;

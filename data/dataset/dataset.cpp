@@ -1,6 +1,6 @@
 #include "dataset.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_params.h"
 
 #include <ibase.h>
@@ -58,7 +58,7 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-Dataset::Dataset(TDM &dm, const QString &name, QObject *parent) : QObject(parent), m_dm(dm)
+Dataset::Dataset(DataModule &dm, const QString &name, QObject *parent) : QObject(parent), m_dm(dm)
 {
     setObjectName(name);
 }
@@ -221,7 +221,7 @@ void Dataset::masterMoved()
         reopen();
     } catch (const std::exception &e) {
         close();
-        TDM::showError(e);
+        DataModule::showError(e);
     }
 }
 
@@ -304,7 +304,7 @@ void Dataset::open()
     m_dm.guarded([&] {
         fb::Transaction &tr = m_dm.readTr();
         if (!m_select)
-            m_select = std::make_unique<fb::Statement>(m_dm.dbDolmar, m_selectSql);
+            m_select = std::make_unique<fb::Statement>(m_dm.db, m_selectSql);
         for (const QString &p : m_select->paramNames())
             m_select->setParam(p, m_params.value(p));
         m_select->execute(tr);
@@ -859,7 +859,7 @@ void Dataset::post()
     const int srow = m_editStorageRow;
     {
         UnitOfWork uow(m_dm);
-        fb::Statement st(m_dm.dbDolmar, sql);
+        fb::Statement st(m_dm.db, sql);
         bindWriteParams(st, m_buffer, inserting ? -1 : srow);
         uow.exec(st);
         if (m_autoCommit)
@@ -872,7 +872,7 @@ void Dataset::post()
         setStored(srow, i, m_buffer[static_cast<size_t>(i)]);
     if (!m_refreshSql.isEmpty()) {
         m_dm.guarded([&] {
-            fb::Statement rs(m_dm.dbDolmar, m_refreshSql);
+            fb::Statement rs(m_dm.db, m_refreshSql);
             bindWriteParams(rs, m_buffer, -1);
             rs.execute(m_dm.readTr());
             if (rs.fetch()) {
@@ -932,7 +932,7 @@ void Dataset::remove()
     const int srow = m_view[static_cast<size_t>(m_cur)];
     {
         UnitOfWork uow(m_dm);
-        fb::Statement st(m_dm.dbDolmar, m_deleteSql);
+        fb::Statement st(m_dm.db, m_deleteSql);
         bindWriteParams(st, rowValues(srow), srow);
         uow.exec(st);
         if (m_autoCommit)

@@ -16,7 +16,7 @@
 
 namespace kv::data {
 
-class TDM;
+class DataModule;
 
 struct LocateOptions {
     bool caseInsensitive = false;
@@ -32,10 +32,10 @@ public:
     using Bookmark = qint64;
     using Filter = std::function<bool(const Dataset &, int row)>;
 
-    Dataset(TDM &dm, const QString &name, QObject *parent = nullptr);
+    Dataset(DataModule &dm, const QString &name, QObject *parent = nullptr);
     ~Dataset() override;
 
-    TDM &dm() const { return m_dm; }
+    DataModule &dm() const { return m_dm; }
 
     // ---- definition
     void setSelectSql(const QString &sql);
@@ -172,7 +172,7 @@ public:
     void setFieldValue(const QString &name, const QVariant &value);
     void setFieldValue(int field, const QVariant &value);
     bool modified() const { return m_modified; }
-    // Writes the new or changed row through tr_update_Arm; on an error the dataset
+    // Writes the new or changed row through updateTransaction; on an error the dataset
     // stays in its edit state with the values entered.
     void post();
     void cancel();
@@ -216,7 +216,7 @@ private:
     void startEdit(State s, int at);
     qint64 nextGeneratorValue();
 
-    TDM &m_dm;
+    DataModule &m_dm;
     QString m_selectSql, m_insertSql, m_updateSql, m_deleteSql, m_refreshSql;
     QString m_generator, m_keyField = QStringLiteral("ID");
     GeneratorWhen m_genWhen = GeneratorWhen::OnNewRecord;

@@ -4,11 +4,11 @@ namespace kv::nav {
 
 namespace {
 
-using enum TFieldType;
+using enum StoredFieldType;
 
-bool isIntegerType(TFieldType tip)
+bool isIntegerType(StoredFieldType type)
 {
-    return tip == ftSmallint || tip == ftInteger || tip == ftWord || tip == ftBCD;
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftBCD;
 }
 
 // A function cell that applies an aggregate.
@@ -31,24 +31,24 @@ QString reference(int row)
 
 } // namespace
 
-QStringList conditionWords(TFieldType tip)
+QStringList conditionWords(StoredFieldType type)
 {
-    if (tip == ftString)
+    if (type == ftString)
         return {kNoCondition, "пусто", "не пусто", "совпадает", "содержит", "не содержит", "начинается",
                 "заканчивается", "из перечня", "вне перечня"};
-    if (isIntegerType(tip) || tip == ftDate)
+    if (isIntegerType(type) || type == ftDate)
         return {kNoCondition, "пусто", "не пусто", "равно", "не равно", "больше", "меньше", "не больше",
                 "не меньше", "из перечня", "вне перечня", "в диапазоне", "вне диапазона"};
-    if (tip == ftBlob)
+    if (type == ftBlob)
         return {kNoCondition, "содержит", "из перечня"};
     return {};
 }
 
-QStringList functionWords(TFieldType tip)
+QStringList functionWords(StoredFieldType type)
 {
-    if (tip == ftString || tip == ftDate)
+    if (type == ftString || type == ftDate)
         return {kNoCondition, kFuncCount};
-    if (isIntegerType(tip))
+    if (isIntegerType(type))
         return {kNoCondition, kFuncCount, kFuncSum};
     return {};
 }
@@ -131,24 +131,24 @@ void markTitle(ConditionGrid &grid, int column)
     }
 }
 
-void moveGridRow(ConditionGrid &grid, TPropQuery &prop, int from, int to)
+void moveGridRow(ConditionGrid &grid, NavFieldSettings &prop, int from, int to)
 {
     if (from < 0 || to < 0 || from >= grid.rows() || to >= grid.rows() || from == to)
         return;
     grid.moveRow(from, to);
-    prop.MovedRecQuery(from, to);
+    prop.moveRecord(from, to);
     grid.renumber(prop);
 }
 
 QStringList ConditionEditor::menuWords(int row, int column) const
 {
-    const TRecQuery *rec = m_prop.rec(row);
+    const NavField *rec = m_prop.rec(row);
     if (!rec)
         return {};
     if (column == colFunc)
-        return functionWords(rec->tip);
+        return functionWords(rec->type);
     if (column == colWhere)
-        return conditionWords(rec->tip);
+        return conditionWords(rec->type);
     return {};
 }
 
@@ -171,20 +171,20 @@ void ConditionEditor::editCell(int row, int column, const QString &text)
 
 void ConditionEditor::applyRules(int row, int column)
 {
-    TRecQuery *rec = m_prop.rec(row);
+    NavField *rec = m_prop.rec(row);
     if (!rec)
         return;
     if (m_grid.cell(row, colWhere) == kNoCondition)
         m_grid.setCell(row, column, QString());
 
     const QString func = m_grid.cell(row, colFunc);
-    if (holdsFunction(func) && rec->tip != rec->vOld_RecQuery_tip) {
+    if (holdsFunction(func) && rec->type != rec->savedType) {
         m_grid.setShown(row, true);
         // The original type is kept until "без условий" restores it: a second aggregate
         // on the same row must not take the numeric type for the original.
-        if (column == colFunc && rec->vOld_RecQuery_tip == TFieldType::ftUnknown) {
-            rec->vOld_RecQuery_tip = rec->tip;
-            rec->tip = TFieldType::ftInteger;
+        if (column == colFunc && rec->savedType == StoredFieldType::ftUnknown) {
+            rec->savedType = rec->type;
+            rec->type = StoredFieldType::ftInteger;
             m_grid.renumber(m_prop);
         }
         for (int r = 0; r < m_grid.rows(); ++r) {
@@ -195,9 +195,9 @@ void ConditionEditor::applyRules(int row, int column)
     if (func == kNoCondition) {
         m_grid.setCell(row, column, QString());
         m_grid.setShown(row, false);
-        if (column == colFunc && rec->vOld_RecQuery_tip != TFieldType::ftUnknown) {
-            rec->tip = rec->vOld_RecQuery_tip;
-            rec->vOld_RecQuery_tip = TFieldType::ftUnknown;
+        if (column == colFunc && rec->savedType != StoredFieldType::ftUnknown) {
+            rec->type = rec->savedType;
+            rec->savedType = StoredFieldType::ftUnknown;
             m_grid.renumber(m_prop);
         }
     }
@@ -210,12 +210,12 @@ void ConditionEditor::applyRules(int row, int column)
     }
     if (column == colNazv && title.startsWith(QLatin1String("case"))) {
         m_grid.setCell(row, colNazv, m_oldVn);
-        if (m_prop.count() >= TPropQuery::kMaxRecords)
+        if (m_prop.count() >= NavFieldSettings::kMaxRecords)
             return;
         appendRow(title);
-        TRecQuery formula;
-        formula.Naim = expandReferences(title);
-        formula.tip = TFieldType::ftInteger;
+        NavField formula;
+        formula.expression = expandReferences(title);
+        formula.type = StoredFieldType::ftInteger;
         formula.title = title;
         appendRecord(formula);
         m_grid.renumber(m_prop);
@@ -226,10 +226,10 @@ void ConditionEditor::applyRules(int row, int column)
 
 void ConditionEditor::duplicateRow(int row)
 {
-    const TRecQuery *rec = m_prop.rec(row);
-    if (!rec || m_prop.count() >= TPropQuery::kMaxRecords)
+    const NavField *rec = m_prop.rec(row);
+    if (!rec || m_prop.count() >= NavFieldSettings::kMaxRecords)
         return;
-    const TRecQuery copy = *rec;
+    const NavField copy = *rec;
     appendRow(reference(row));
     appendRecord(copy);
     m_grid.renumber(m_prop);
@@ -237,12 +237,12 @@ void ConditionEditor::duplicateRow(int row)
 
 void ConditionEditor::addFormulaRow(const QString &title, const QString &expression)
 {
-    if (m_prop.count() >= TPropQuery::kMaxRecords)
+    if (m_prop.count() >= NavFieldSettings::kMaxRecords)
         return;
     appendRow(u'{' + title + u'}');
-    TRecQuery formula;
-    formula.Naim = expression;
-    formula.tip = TFieldType::ftInteger;
+    NavField formula;
+    formula.expression = expression;
+    formula.type = StoredFieldType::ftInteger;
     formula.title = title;
     appendRecord(formula);
     m_grid.renumber(m_prop);
@@ -250,27 +250,27 @@ void ConditionEditor::addFormulaRow(const QString &title, const QString &express
 
 void ConditionEditor::changeTitle(int row, const QString &text)
 {
-    TRecQuery *rec = m_prop.rec(row);
+    NavField *rec = m_prop.rec(row);
     if (!rec)
         return;
     m_grid.setCell(row, colNazv, text);
     rec->title = text;
-    rec->Naim = expandReferences(text);
+    rec->expression = expandReferences(text);
 }
 
 QString ConditionEditor::expandReferences(const QString &text) const
 {
     QString out = text;
     for (int i = 0; i < m_prop.count(); ++i) {
-        if (const TRecQuery *rec = m_prop.rec(i))
-            out.replace(reference(i), rec->Naim);
+        if (const NavField *rec = m_prop.rec(i))
+            out.replace(reference(i), rec->expression);
     }
     return out;
 }
 
 QString ConditionEditor::formulaPart(int position) const
 {
-    const TRecQuery *field = m_prop.rec(position);
+    const NavField *field = m_prop.rec(position);
     if (!field)
         return {};
     // The field is the last record bearing that title.
@@ -280,14 +280,14 @@ QString ConditionEditor::formulaPart(int position) const
             break;
         }
     }
-    const QString &f = field->Naim;
+    const QString &f = field->expression;
     const QString guarded = "case when " + f + " is null then 0 else " + f + " end";
     const QString func = m_grid.cell(position, colFunc);
     if (func == kFuncSum)
         return " sum(" + guarded + ")";
     if (func == kFuncCount)
         return " count(" + guarded + ")";
-    switch (field->tip) {
+    switch (field->type) {
     case ftDate: return f;
     case ftInteger:
     case ftFloat:
@@ -296,10 +296,10 @@ QString ConditionEditor::formulaPart(int position) const
     }
 }
 
-void ConditionEditor::appendRecord(const TRecQuery &rec)
+void ConditionEditor::appendRecord(const NavField &rec)
 {
-    m_prop.SetLengthRecQuery(m_prop.count() + 1);
-    m_prop.AddRecQuery(rec.Naim, rec.tip, rec.title, true, rec.grColumnWidth, rec.grColumnNav);
+    m_prop.resize(m_prop.count() + 1);
+    m_prop.addColumn(rec.expression, rec.type, rec.title, true, rec.width, rec.picker);
 }
 
 void ConditionEditor::appendRow(const QString &title)

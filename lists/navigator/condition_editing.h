@@ -5,7 +5,7 @@
 // Rows are 0-based here; the row the user sees numbered k is row k - 1, and "{k}" in a
 // title refers to it.
 #include "navigator/condition_grid.h"
-#include "navigator/rec_query.h"
+#include "navigator/field_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +15,9 @@ namespace kv::nav {
 inline const QString kNoCondition = QStringLiteral("без условий");
 
 // Condition words offered for a field type, in menu order; empty when none are offered.
-QStringList conditionWords(TFieldType tip);
+QStringList conditionWords(StoredFieldType type);
 // Aggregate functions offered for a field type, in menu order; empty when none are offered.
-QStringList functionWords(TFieldType tip);
+QStringList functionWords(StoredFieldType type);
 // The hint of a column of the title row.
 QString columnHint(int column);
 
@@ -27,12 +27,12 @@ void markCell(ConditionGrid &grid, int row, int column);
 void markTitle(ConditionGrid &grid, int column);
 
 // Moves a row with its field record, then renumbers column 0.
-void moveGridRow(ConditionGrid &grid, TPropQuery &prop, int from, int to);
+void moveGridRow(ConditionGrid &grid, NavFieldSettings &prop, int from, int to);
 
 // The user's edits of one navigator's grid and field settings.
 class ConditionEditor {
 public:
-    ConditionEditor(ConditionGrid &grid, TPropQuery &prop) : m_grid(grid), m_prop(prop) {}
+    ConditionEditor(ConditionGrid &grid, NavFieldSettings &prop) : m_grid(grid), m_prop(prop) {}
 
     // The words of the menu a right click on a data row's cell opens: functions on column 1,
     // conditions on column 6, by the row record's type; empty elsewhere.
@@ -61,11 +61,11 @@ public:
     QString formulaPart(int position) const;
 
 private:
-    void appendRecord(const TRecQuery &rec);
+    void appendRecord(const NavField &rec);
     void appendRow(const QString &title);
 
     ConditionGrid &m_grid;
-    TPropQuery &m_prop;
+    NavFieldSettings &m_prop;
     QString m_oldVn; // Old_Vn
 };
 

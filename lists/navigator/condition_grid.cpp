@@ -94,9 +94,9 @@ QStringList emptyRow()
 
 } // namespace
 
-QString typeText(TFieldType tip)
+QString typeText(StoredFieldType type)
 {
-    const auto code = std::size_t(tip);
+    const auto code = std::size_t(type);
     return code < kTypeTexts.size() ? QString::fromLatin1(kTypeTexts[code]) : QString();
 }
 
@@ -198,24 +198,24 @@ void ConditionGrid::moveRow(int from, int to)
     endMoveRows();
 }
 
-void ConditionGrid::renumber(const TPropQuery &prop)
+void ConditionGrid::renumber(const NavFieldSettings &prop)
 {
     for (int r = 0; r < rows(); ++r) {
-        const TRecQuery *rec = prop.rec(r);
-        setCell(r, colType, QString::number(r + 1) + (rec ? typeText(rec->tip) : QString()));
+        const NavField *rec = prop.rec(r);
+        setCell(r, colType, QString::number(r + 1) + (rec ? typeText(rec->type) : QString()));
     }
 }
 
-void ConditionGrid::resetFrom(const TPropQuery &prop)
+void ConditionGrid::resetFrom(const NavFieldSettings &prop)
 {
     setRows(0);
     setRows(prop.count());
     for (int r = 0; r < rows(); ++r) {
-        const TRecQuery *rec = prop.rec(r);
+        const NavField *rec = prop.rec(r);
         if (!rec)
             continue;
         m_cells[r][colNazv] = rec->title;
-        if (!rec->grColumn)
+        if (!rec->added)
             m_cells[r][colGroup] = kMarkShown;
     }
     renumber(prop);
@@ -323,15 +323,15 @@ Qt::ItemFlags ConditionGrid::flags(const QModelIndex &index) const
 }
 
 std::optional<QString> loadSavedSetting(const QString &datPath, const QString &pqrPath, ConditionGrid &grid,
-                                        TPropQuery &prop)
+                                        NavFieldSettings &prop)
 {
     ConditionGrid newGrid;
     if (!newGrid.loadFromFile(datPath))
         return QStringLiteral("Ошибка загрузки настройки навигатора!(") + datPath
                + QStringLiteral(") Перезапустите программу!!!");
-    TPropQuery newProp;
+    NavFieldSettings newProp;
     // A grid whose rows have no records of their own cannot be run: refused like a bad file.
-    if (!newProp.LoadFromFileRecQuery(pqrPath) || newProp.count() != newGrid.rows())
+    if (!newProp.loadFromFile(pqrPath) || newProp.count() != newGrid.rows())
         return QStringLiteral("Ошибка загрузки системных свойств навигатора!(") + pqrPath
                + QStringLiteral(")  Перезапустите программу!!!");
     grid.fromBytes(newGrid.toBytes());
@@ -339,16 +339,16 @@ std::optional<QString> loadSavedSetting(const QString &datPath, const QString &p
     return std::nullopt;
 }
 
-bool saveSetting(const QString &datPath, const QString &pqrPath, const ConditionGrid &grid, const TPropQuery &prop)
+bool saveSetting(const QString &datPath, const QString &pqrPath, const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     QFile::remove(pqrPath); // the files of a name are replaced, not merged
-    return grid.saveToFile(datPath) && prop.SaveToFileRecQuery(pqrPath);
+    return grid.saveToFile(datPath) && prop.saveToFile(pqrPath);
 }
 
 std::optional<QString> loadStoredDefault(const QByteArray &nastrGrid, const QByteArray &gr, ConditionGrid &grid,
-                                         TPropQuery &prop)
+                                         NavFieldSettings &prop)
 {
-    TPropQuery newProp;
+    NavFieldSettings newProp;
     if (!newProp.loadFromIniBytes(gr))
         return QStringLiteral("Ошибка загрузки свойств запроса по умолчанию! Перезапустите программу!!!");
     ConditionGrid newGrid;

@@ -2,7 +2,7 @@
 // The navigator's condition grid as data: eight text cells per row, one row per field
 // record, the marks held as the literal texts the grid draws as pictures. Also the stored
 // form of the grid (saved ".dat" files and the NASTR_GRID column of SET_NAV).
-#include "navigator/rec_query.h"
+#include "navigator/field_settings.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -35,7 +35,7 @@ inline const QString kFuncCount = QStringLiteral("кол-во");
 inline const QString kFuncSum = QStringLiteral("сумма");
 
 // The text after the row number in column 0, e.g. " (Integer)"; empty for other types.
-QString typeText(TFieldType tip);
+QString typeText(StoredFieldType type);
 // Titles of the title row (empty for the columns that show pictures).
 QString columnTitle(int column);
 
@@ -65,13 +65,13 @@ public:
     void setCondition(int row, const QString &word, const QString &value);
     // Empties columns 1 to 7 of every row (functions, titles, marks, conditions, values).
     void clearColumns1To7();
-    // Moves a row like the window's drag; move the field record with TPropQuery::MovedRecQuery.
+    // Moves a row like the window's drag; move the field record with NavFieldSettings::moveRecord.
     void moveRow(int from, int to);
     // Writes "k" + type text into column 0 of every row.
-    void renumber(const TPropQuery &prop);
+    void renumber(const NavFieldSettings &prop);
     // One row per record: number and type, title, shown mark on every row that is not an
     // added row. The grid a list gets when no stored grid is given.
-    void resetFrom(const TPropQuery &prop);
+    void resetFrom(const NavFieldSettings &prop);
 
     // Stored form: UTF-8 text, a header line "KVNAVGRID 1", a line "rows=N", then one line
     // per row with its eight cells separated by tabs; in a cell a backslash, tab, line feed
@@ -98,13 +98,13 @@ private:
 // ".pqr" file. Both stay unchanged and the message of the failure is returned when either
 // file cannot be read or their row and record counts differ.
 std::optional<QString> loadSavedSetting(const QString &datPath, const QString &pqrPath, ConditionGrid &grid,
-                                        TPropQuery &prop);
+                                        NavFieldSettings &prop);
 // Writes a saved setting's two files; false when either cannot be written.
-bool saveSetting(const QString &datPath, const QString &pqrPath, const ConditionGrid &grid, const TPropQuery &prop);
+bool saveSetting(const QString &datPath, const QString &pqrPath, const ConditionGrid &grid, const NavFieldSettings &prop);
 
 // Loads a list's stored default from its SET_NAV blobs: GR must give the field settings;
 // an empty NASTR_GRID gives the grid resetFrom() builds. Returns the message of a failure.
 std::optional<QString> loadStoredDefault(const QByteArray &nastrGrid, const QByteArray &gr, ConditionGrid &grid,
-                                         TPropQuery &prop);
+                                         NavFieldSettings &prop);
 
 } // namespace kv::nav

@@ -1,7 +1,7 @@
 #include "navigator/condition_grid_view.h"
 
-#include "navigator/edit_nav_func.h"
-#include "navigator/formula_field.h"
+#include "navigator/function_edit_dialog.h"
+#include "navigator/formula_field_dialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -267,7 +267,7 @@ ConditionGridView::ConditionGridView(QWidget *parent)
 
 ConditionGridView::~ConditionGridView() = default;
 
-void ConditionGridView::setGrid(ConditionGrid *grid, TPropQuery *prop)
+void ConditionGridView::setGrid(ConditionGrid *grid, NavFieldSettings *prop)
 {
     m_grid = grid;
     m_prop = prop;
@@ -351,10 +351,10 @@ void ConditionGridView::newFormulaRow()
     QStringList titles;
     for (int i = 0; i < m_prop->count(); ++i)
         titles << (m_prop->rec(i) ? m_prop->rec(i)->title : QString());
-    TFormula_Field dialog(titles, this);
+    FormulaFieldDialog dialog(titles, this);
     dialog.setFieldPart([this](int position) { return m_editor->formulaPart(position); });
     if (dialog.exec() == QDialog::Accepted)
-        m_editor->addFormulaRow(dialog.formulaText(), dialog.Formula_Fld);
+        m_editor->addFormulaRow(dialog.formulaText(), dialog.m_formula);
 }
 
 void ConditionGridView::editSelectedTitle()
@@ -362,7 +362,7 @@ void ConditionGridView::editSelectedTitle()
     const int row = selectedRow();
     if (!m_editor || row < 0)
         return;
-    TfEdit_NavFunc dialog(m_grid->cell(row, colNazv), this);
+    FunctionEditDialog dialog(m_grid->cell(row, colNazv), this);
     if (dialog.exec() == QDialog::Accepted)
         m_editor->changeTitle(row, dialog.text());
 }

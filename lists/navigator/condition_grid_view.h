@@ -23,7 +23,7 @@ public:
     explicit ConditionGridView(QWidget *parent = nullptr);
     ~ConditionGridView() override;
 
-    void setGrid(ConditionGrid *grid, TPropQuery *prop);
+    void setGrid(ConditionGrid *grid, NavFieldSettings *prop);
     ConditionGrid *grid() const { return m_grid; }
     ConditionEditor *editor() const { return m_editor.get(); }
     void setPicker(Picker picker) { m_picker = std::move(picker); }
@@ -54,7 +54,7 @@ private:
     void titleEditStarted(int row);
 
     ConditionGrid *m_grid = nullptr;
-    TPropQuery *m_prop = nullptr;
+    NavFieldSettings *m_prop = nullptr;
     std::unique_ptr<ConditionEditor> m_editor;
     Picker m_picker;
     int m_pressRow = -1;

@@ -16,29 +16,29 @@ const QString kHavingError = QStringLiteral("Ошибка формировани
 const QString kStatementError = QStringLiteral("Ошибка формирования запроса к данным!");
 
 // The record of a row; a row without one cannot be turned into SQL.
-const TRecQuery &record(const TPropQuery &prop, int row)
+const NavField &record(const NavFieldSettings &prop, int row)
 {
-    const TRecQuery *r = prop.rec(row);
+    const NavField *r = prop.rec(row);
     if (!r)
         throw std::out_of_range("no field record for the row");
     return *r;
 }
 
 // Fields whose "пусто"/"не пусто" can only mean null: numbers, dates and times.
-bool testsNullOnly(TFieldType t)
+bool testsNullOnly(StoredFieldType t)
 {
     switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeInt:
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
+    case StoredFieldType::ftSmallint:
+    case StoredFieldType::ftInteger:
+    case StoredFieldType::ftWord:
+    case StoredFieldType::ftFloat:
+    case StoredFieldType::ftCurrency:
+    case StoredFieldType::ftBCD:
+    case StoredFieldType::ftAutoInc:
+    case StoredFieldType::ftLargeInt:
+    case StoredFieldType::ftDate:
+    case StoredFieldType::ftTime:
+    case StoredFieldType::ftDateTime:
         return true;
     default:
         return false;
@@ -80,18 +80,18 @@ QString upper(const QString &v)
     return v.toUpper();
 }
 
-QString whereClause(const QString &word, const TRecQuery &rec, const QString &v)
+QString whereClause(const QString &word, const NavField &rec, const QString &v)
 {
-    const QString &f = rec.Naim;
+    const QString &f = rec.expression;
     const QString uf = QStringLiteral("upper(") + f + u')';
-    const bool blob = rec.tip == TFieldType::ftBlob;
+    const bool blob = rec.type == StoredFieldType::ftBlob;
     if (word == u"пусто") {
-        if (testsNullOnly(rec.tip))
+        if (testsNullOnly(rec.type))
             return u'(' + uf + QStringLiteral(" is null)");
         return u'(' + uf + QStringLiteral(" is null or (") + f + u'=' + sqlLiteral({}) + QStringLiteral("))");
     }
     if (word == u"не пусто") {
-        if (testsNullOnly(rec.tip))
+        if (testsNullOnly(rec.type))
             return u'(' + uf + QStringLiteral(" is not null)");
         return u'(' + uf + QStringLiteral(" is not null and not (") + f + u'=' + sqlLiteral({}) + QStringLiteral("))");
     }
@@ -194,38 +194,38 @@ QString WhereBetweenFromSelect(const QString &field, const QString &value, bool 
     return field + op + sqlLiteral(value.left(slash)) + QStringLiteral(" And ") + sqlLiteral(high);
 }
 
-QString FieldFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+QString FieldFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     return guarded(kFieldsError, [&] {
         const bool grouped = grid.anyGrouped();
         QStringList items;
         for (int r = 0; r < grid.rows(); ++r) {
-            const TRecQuery &rec = record(prop, r);
+            const NavField &rec = record(prop, r);
             if (grid.isShown(r)) {
-                const QString e = shownExpression(grid, r, rec.Naim);
+                const QString e = shownExpression(grid, r, rec.expression);
                 if (!e.isEmpty())
                     items << e;
-            } else if (!rec.grColumn && !grouped) {
-                items << rec.Naim;
+            } else if (!rec.added && !grouped) {
+                items << rec.expression;
             }
         }
         return items.join(QStringLiteral(", "));
     });
 }
 
-QString GroupFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+QString GroupFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     return guarded(kGroupError, [&] {
         QStringList items;
         for (int r = 0; r < grid.rows(); ++r) {
             if (grid.isGrouped(r))
-                items << record(prop, r).Naim;
+                items << record(prop, r).expression;
         }
         return items.join(u',');
     });
 }
 
-QString OrderFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+QString OrderFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     return guarded(kOrderError, [&] {
         QStringList items;
@@ -233,14 +233,14 @@ QString OrderFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
             const auto s = grid.sort(r);
             if (!grid.isShown(r) || s == ConditionGrid::Sort::None)
                 continue;
-            items << aggregateOrField(grid, r, record(prop, r).Naim)
+            items << aggregateOrField(grid, r, record(prop, r).expression)
                          + (s == ConditionGrid::Sort::Asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         }
         return items.join(u',');
     });
 }
 
-QString WhereFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     return guarded(kWhereError, [&] {
         QStringList clauses;
@@ -256,7 +256,7 @@ QString WhereFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
     });
 }
 
-QString HavingFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
+QString HavingFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     return guarded(kHavingError, [&] {
         if (!grid.anyGrouped())
@@ -277,14 +277,14 @@ QString HavingFromSelect(const ConditionGrid &grid, const TPropQuery &prop)
                 op = QStringLiteral("<=");
             else
                 continue;
-            clauses << aggregateOrField(grid, r, record(prop, r).Naim) + op
+            clauses << aggregateOrField(grid, r, record(prop, r).expression) + op
                            + sqlLiteral(upper(grid.cell(r, colValues)));
         }
         return clauses.join(QStringLiteral(" and "));
     });
 }
 
-QString buildStatement(const ConditionGrid &grid, const TPropQuery &prop, const QString &fromQuery)
+QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery)
 {
     try {
         const QString fields = FieldFromSelect(grid, prop);
@@ -307,18 +307,18 @@ QString buildStatement(const ConditionGrid &grid, const TPropQuery &prop, const 
     }
 }
 
-QList<ResultColumn> resultColumns(const ConditionGrid &grid, const TPropQuery &prop)
+QList<ResultColumn> resultColumns(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     QList<ResultColumn> out;
     const bool grouped = grid.anyGrouped();
     for (int r = 0; r < grid.rows(); ++r) {
-        const TRecQuery *rec = prop.rec(r);
+        const NavField *rec = prop.rec(r);
         if (!rec)
             continue;
         if (grid.isShown(r)) {
-            if (!shownExpression(grid, r, rec->Naim).isEmpty())
+            if (!shownExpression(grid, r, rec->expression).isEmpty())
                 out.append({r, true});
-        } else if (!rec->grColumn && !grouped) {
+        } else if (!rec->added && !grouped) {
             out.append({r, false});
         }
     }

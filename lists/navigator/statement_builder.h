@@ -3,7 +3,7 @@
 // functions: no database, no windows. Every value typed into the grid reaches the
 // statement only as a quoted literal made by sqlLiteral().
 #include "navigator/condition_grid.h"
-#include "navigator/rec_query.h"
+#include "navigator/field_settings.h"
 
 #include <QList>
 #include <QString>
@@ -33,11 +33,11 @@ QString blobPattern(const QString &text);
 QStringList listItems(const QString &value);
 
 // Statement parts; each throws StatementError with its own message.
-QString FieldFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
-QString GroupFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
-QString WhereFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
-QString OrderFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
-QString HavingFromSelect(const ConditionGrid &grid, const TPropQuery &prop);
+QString FieldFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
+QString GroupFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
+QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
+QString OrderFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
+QString HavingFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
 // F between 'low' And 'high' ("not between" when negated). A value without "/" has no
 // high part and gives a statement the server refuses.
 QString WhereBetweenFromSelect(const QString &field, const QString &value, bool negated = false);
@@ -48,7 +48,7 @@ QString WhereInFromSelect(const QString &value);
 //   Select first :cnt_grid <fields> from <fromQuery>
 //   where … / Group by … / having … / order by …
 // Throws StatementError("Ошибка формирования запроса к данным!") when any part fails.
-QString buildStatement(const ConditionGrid &grid, const TPropQuery &prop, const QString &fromQuery);
+QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery);
 
 // A column of the result in select-list order: which record it shows and whether it is
 // visible (a field fetched without being shown is hidden).
@@ -56,6 +56,6 @@ struct ResultColumn {
     int record = -1;
     bool visible = true;
 };
-QList<ResultColumn> resultColumns(const ConditionGrid &grid, const TPropQuery &prop);
+QList<ResultColumn> resultColumns(const ConditionGrid &grid, const NavFieldSettings &prop);
 
 } // namespace kv::nav

@@ -13,7 +13,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
-using kv::data::TReport;
+using kv::data::Report;
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
 
@@ -47,15 +47,15 @@ class TestReportWindow : public QObject {
 private slots:
     void savesPdf()
     {
-        TReport report;
+        Report report;
         QVERIFY(report.loadFromFile(writeTemplate("register.html")));
         report.memos.insert("Memo1", "Реестр входящих документов");
         report.memos.insert("Memo13", "Поставка <труб> & арматуры");
-        TReportWindow *w = TReportWindow::showReport(report);
-        QScopedPointer<TReportWindow> guard(w);
+        ReportWindow *w = ReportWindow::showReport(report);
+        QScopedPointer<ReportWindow> guard(w);
         QCOMPARE(w->windowTitle(), QString("Проверка печати"));
         QCOMPARE(w->templateFile(), report.fileName);
-        QVERIFY(w->btnDesign->isEnabled());
+        QVERIFY(w->m_design->isEnabled());
         QVERIFY(w->document()->toPlainText().contains("Поставка <труб> & арматуры"));
 
         const QString pdf = m_dir.filePath("direct.pdf");
@@ -75,21 +75,21 @@ private slots:
         const QString viaButton = m_dir.filePath("button.pdf");
         ScriptedMessages msgs;
         msgs.expectPath(Messages::Kind::SaveFile, viaButton).expectPath(Messages::Kind::SaveFile, "");
-        w->btnPdf->click();
+        w->m_pdf->click();
         QCOMPARE(head(viaButton), QByteArray("%PDF-"));
         QVERIFY(QFile::remove(viaButton));
-        w->btnPdf->click();
+        w->m_pdf->click();
         QVERIFY(!QFile::exists(viaButton));
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
     void afterPrintHook()
     {
-        TReport report;
+        Report report;
         QVERIFY(report.loadFromFile(writeTemplate("reestr_vxod.html")));
         QStringList printed;
         report.afterPrint = [&](const QString &file) { printed << file; };
-        QScopedPointer<TReportWindow> w(TReportWindow::showReport(report));
+        QScopedPointer<ReportWindow> w(ReportWindow::showReport(report));
 
         QVERIFY(w->savePdf(m_dir.filePath("export.pdf")));
         QVERIFY(printed.isEmpty()); // an export is no print
@@ -114,10 +114,10 @@ private slots:
     {
         QFETCH(QString, meta);
         QFETCH(int, orientation);
-        TReportWindow w(QString::fromUtf8(kTemplate).arg(meta), QString());
+        ReportWindow w(QString::fromUtf8(kTemplate).arg(meta), QString());
         QCOMPARE(int(w.printer().pageLayout().orientation()), orientation);
         QCOMPARE(w.printer().pageLayout().pageSize().id(), QPageSize::A4);
-        QVERIFY(!w.btnDesign->isEnabled()); // no template file to open
+        QVERIFY(!w.m_design->isEnabled()); // no template file to open
     }
 };
 

@@ -1,6 +1,6 @@
 // The update runner window: the connect lines, refusing an empty script, the log,
 // and bringing a database of the previous version up to date.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/schema.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
@@ -35,44 +35,44 @@ private slots:
     void connectLinesGoAboveTheCaretLine()
     {
         m_env.writeSetup("", "/data/base.fdb");
-        TfTestDll w;
-        w.mScript->setPlainText("first;\nsecond;\nthird;");
-        QTextCursor c(w.mScript->document()->findBlockByNumber(1));
+        ScriptRunnerWindow w;
+        w.m_script->setPlainText("first;\nsecond;\nthird;");
+        QTextCursor c(w.m_script->document()->findBlockByNumber(1));
         c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
-        w.mScript->setTextCursor(c);
-        w.btnConnect->click();
-        w.btnConnect->click();
-        const QStringList lines = w.mScript->toPlainText().split('\n');
+        w.m_script->setTextCursor(c);
+        w.m_generateConnect->click();
+        w.m_generateConnect->click();
+        const QStringList lines = w.m_script->toPlainText().split('\n');
         const QStringList block{"SET SQL DIALECT 3;", "SET NAMES WIN1251;", "connect \"/data/base.fdb\" user 'SYSDBA';"};
         const QStringList expected = QStringList{"first;"} + block + block + QStringList{"second;", "third;"};
         QCOMPARE(lines, expected);
-        QVERIFY(!w.mScript->toPlainText().contains("password", Qt::CaseInsensitive));
+        QVERIFY(!w.m_script->toPlainText().contains("password", Qt::CaseInsensitive));
     }
 
     void emptyScriptIsRefused()
     {
-        TfTestDll w;
-        w.mScript->setPlainText("  \n ");
+        ScriptRunnerWindow w;
+        w.m_script->setPlainText("  \n ");
         ScriptedMessages msgs;
         msgs.expect(Messages::Kind::Warning, "Скрипт не загружен! Для загрузки воспользуйтесь кнопкой \"Обзор...\"");
-        w.btnRun->click();
+        w.m_run->click();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
-        QVERIFY(w.Pages->currentWidget() != w.tsOutput);
+        QVERIFY(w.m_pages->currentWidget() != w.m_outputPage);
     }
 
     void failingStatementsAreLoggedAndTheRunStillEnds()
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        TfTestDll w;
-        w.mScript->setPlainText("SELECT * FROM NO_TABLE_1;\nINSERT INTO NO_TABLE_2 VALUES (1);");
-        w.btnConnect->click();
+        ScriptRunnerWindow w;
+        w.m_script->setPlainText("SELECT * FROM NO_TABLE_1;\nINSERT INTO NO_TABLE_2 VALUES (1);");
+        w.m_generateConnect->click();
         ScriptedMessages msgs;
         msgs.expect(Messages::Kind::Information, "Крипт успешно выполнен!");
-        w.btnRun->click();
+        w.m_run->click();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
-        QCOMPARE(w.Pages->currentWidget(), w.tsOutput);
-        const QString log = w.mLog->toPlainText();
+        QCOMPARE(w.m_pages->currentWidget(), w.m_outputPage);
+        const QString log = w.m_log->toPlainText();
         QCOMPARE(log.count("------- STATEMENT --------"), 2);
         QCOMPARE(log.count("-------   ERROR   --------"), 2);
         QVERIFY(log.contains("NO_TABLE_1"));
@@ -90,17 +90,17 @@ private slots:
         QCOMPARE(version(db), QString("3.4.4"));
         m_env.writeSetup("", db);
 
-        TfTestDll w;
+        ScriptRunnerWindow w;
         ScriptedMessages msgs;
         msgs.expectPath(Messages::Kind::OpenFile, QDir(kv::data::schemaDir()).filePath("upgrade/3.4.4_to_3.4.5.sql"));
         msgs.expect(Messages::Kind::Information, "Крипт успешно выполнен!");
-        w.btnOpenClick();
-        QVERIFY(!w.mScript->toPlainText().isEmpty());
-        w.mScript->moveCursor(QTextCursor::Start);
-        w.btnConnect->click();
-        w.btnRun->click();
+        w.openScript();
+        QVERIFY(!w.m_script->toPlainText().isEmpty());
+        w.m_script->moveCursor(QTextCursor::Start);
+        w.m_generateConnect->click();
+        w.m_run->click();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
-        QVERIFY2(!w.mLog->toPlainText().contains("-------   ERROR   --------"), qPrintable(w.mLog->toPlainText()));
+        QVERIFY2(!w.m_log->toPlainText().contains("-------   ERROR   --------"), qPrintable(w.m_log->toPlainText()));
         QCOMPARE(version(db), QString("3.4.5"));
     }
 };

@@ -1,12 +1,12 @@
 // The windows of the server services: the server login dialog and the progress
 // window, alone and driving a real backup and restore on the embedded engine.
 #include "core/backup.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "server_login_dialog.h"
 #include "test_support.h"
-#include "verbose_window.h"
+#include "service_output_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,11 +29,11 @@ namespace {
 void answerLoginDialog(bool ok, const QString &protocol, const QString &password)
 {
     QTimer::singleShot(0, [=] {
-        auto *d = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<ServerLoginDialog *>(QApplication::activeModalWidget());
         QVERIFY(d);
-        d->cbxProtocol->setCurrentText(protocol);
-        QTest::keyClicks(d->edtPassword, password);
-        (ok ? d->btnOk : d->btnCancel)->click();
+        d->m_protocol->setCurrentText(protocol);
+        QTest::keyClicks(d->m_password, password);
+        (ok ? d->m_ok : d->m_cancel)->click();
     });
 }
 
@@ -59,22 +59,22 @@ private slots:
         if (!withSetup)
             QFile::remove(m_env.localData() + "/setup.ini");
 
-        TfrmLogin d;
+        ServerLoginDialog d;
         QCOMPARE(d.windowTitle(), QString("Server login information"));
-        QCOMPARE(d.edtServer->text(), server);
+        QCOMPARE(d.m_server->text(), server);
         QStringList items;
-        for (int i = 0; i < d.cbxProtocol->count(); ++i)
-            items << d.cbxProtocol->itemText(i);
+        for (int i = 0; i < d.m_protocol->count(); ++i)
+            items << d.m_protocol->itemText(i);
         QCOMPARE(items, QStringList({"Local", "NamedPipe", "SPX", "TCP"}));
-        QCOMPARE(d.cbxProtocol->currentText(), QString("TCP"));
-        QCOMPARE(d.edtUserName->text(), QString("sysdba"));
-        QVERIFY(d.edtPassword->text().isEmpty());
-        QCOMPARE(d.edtPassword->echoMode(), QLineEdit::Password);
-        QCOMPARE(d.btnOk->text(), QString("&Ok"));
-        QCOMPARE(d.btnCancel->text(), QString("&Cancel"));
+        QCOMPARE(d.m_protocol->currentText(), QString("TCP"));
+        QCOMPARE(d.m_user->text(), QString("sysdba"));
+        QVERIFY(d.m_password->text().isEmpty());
+        QCOMPARE(d.m_password->echoMode(), QLineEdit::Password);
+        QCOMPARE(d.m_ok->text(), QString("&Ok"));
+        QCOMPARE(d.m_cancel->text(), QString("&Cancel"));
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QCOMPARE(QApplication::focusWidget(), d.edtPassword);
+        QCOMPARE(QApplication::focusWidget(), d.m_password);
     }
 
     void loginDialogIsCentredOnTheMainWindow()
@@ -83,7 +83,7 @@ private slots:
         main.setGeometry(100, 120, 900, 700);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        TfrmLogin d(&main);
+        ServerLoginDialog d(&main);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         const QPoint diff = d.frameGeometry().center() - main.frameGeometry().center();
@@ -118,15 +118,15 @@ private slots:
 
     void verboseWindowShowsLinesAndStopsWhenClosed()
     {
-        TfrmVerbose w;
+        ServiceOutputWindow w;
         QCOMPARE(w.windowTitle(), QString("Выполнение процесса"));
-        QVERIFY(w.StatusBar);
+        QVERIFY(w.m_statusBar);
         w.begin();
         QVERIFY(w.isVisible());
         QVERIFY(QApplication::overrideCursor());
         QVERIFY(w.line("gbak: <b>first</b>"));
         QVERIFY(w.line("gbak: second"));
-        QCOMPARE(w.edOutput->toPlainText(), QString("gbak: <b>first</b>\ngbak: second"));
+        QCOMPARE(w.m_output->toPlainText(), QString("gbak: <b>first</b>\ngbak: second"));
         w.close(); // while running: asks the run to stop, the window stays until end()
         QVERIFY(w.isVisible());
         QVERIFY(!w.line("gbak: third"));
@@ -147,22 +147,22 @@ private slots:
             tr.commit();
         }
         m_env.writeSetup("", db);
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.RunPath = m_env.root();
         ScriptedMessages msgs;
         msgs.expectPath(Messages::Kind::SaveFile, fbk).expectPath(Messages::Kind::OpenFile, fbk);
         DialogServiceLogin login;
-        TfrmVerbose verbose;
+        ServiceOutputWindow verbose;
 
         answerLoginDialog(true, "Local", "");
         QVERIFY(kv::data::BackupDB(dm, {login, verbose}));
-        QVERIFY(verbose.edOutput->toPlainText().contains("gbak:"));
+        QVERIFY(verbose.m_output->toPlainText().contains("gbak:"));
         QVERIFY(!verbose.isVisible());
         QVERIFY(QFile::exists(fbk));
 
         answerLoginDialog(true, "Local", "");
         QVERIFY(kv::data::RestoreDB(dm, {login, verbose}));
-        QVERIFY(verbose.edOutput->toPlainText().contains("gbak:"));
+        QVERIFY(verbose.m_output->toPlainText().contains("gbak:"));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         dm.connectDb();

@@ -1,6 +1,6 @@
 // The start-up sequence: version check, splash, datasets, main window, single
 // instance and the text of an error that escapes the start.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 #include "main_window.h"
 #include "platform/ini_file.h"
@@ -76,7 +76,7 @@ private slots:
         hooks.runLoop = false;
         hooks.showUpdateRunner = [&] {
             ++runnerShown;
-            QVERIFY(!kv::data::TDM::instance()); // the data module is gone before the runner
+            QVERIFY(!kv::data::DataModule::instance()); // the data module is gone before the runner
         };
         hooks.mainWindowShown = [&](QMainWindow *w) { caption = w->windowTitle(); };
         kv::app::StartupTrace trace;

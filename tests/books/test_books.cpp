@@ -4,9 +4,9 @@
 #include "addressees_book.h"
 #include "book_chooser.h"
 #include "book_pickers.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "correspondence_kinds_book.h"
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "date_edit.h"
@@ -19,7 +19,7 @@
 #include "employee_history_window.h"
 #include "employees_book.h"
 #include "fb/fb_statement.h"
-#include "nav_list.h"
+#include "value_pickers.h"
 #include "name_keys.h"
 #include "platform/scripted_messages.h"
 #include "positions_book.h"
@@ -59,14 +59,14 @@ void whenModal(std::function<void(T &)> fn)
 }
 
 // Ticks the rows with these keys, in this order.
-void tick(TfParent_Spisok &book, const QList<int> &ids)
+void tick(ListWindow &book, const QList<int> &ids)
 {
     Dataset *ds = book.dataset();
     ds->fetchRest();
     for (int id : ids)
         for (int row = 0; row < ds->recordCount(); ++row)
             if (ds->value(row, "ID").toInt() == id)
-                book.DBGridEh1->selectRow(row, true);
+                book.m_grid->selectRow(row, true);
 }
 
 bool moveTo(Dataset *ds, int id)
@@ -79,20 +79,20 @@ bool moveTo(Dataset *ds, int id)
 class TestBooks : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<kv::data::TDM> m_dm;
-    TNav_List m_navList;
-    TParamQueryList m_params{{"Cnt_Grid", 500}};
+    std::unique_ptr<kv::data::DataModule> m_dm;
+    ValuePickers m_navList;
+    QueryParameters m_params{{"Cnt_Grid", 500}};
 
     void exec(const QString &sql)
     {
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
     QVariant scalar(const QString &sql)
     {
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         s.execute(m_dm->readTr());
         const QVariant v = s.fetch() ? s.value(0) : QVariant();
         s.close();
@@ -115,7 +115,7 @@ private slots:
     void initTestCase()
     {
         m_env.writeSetup("", kvtest::freshDatabase(m_env.root()));
-        m_dm = std::make_unique<kv::data::TDM>();
+        m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         for (const char *t : {"ISPOLN_PODR_HISTORY", "SP_ISPOLN", "SP_PODRAZDELEN", "SP_DOLGNOST", "SP_ADRESAT"})
             exec(QString("DELETE FROM ") + t);
@@ -133,7 +133,7 @@ private slots:
         exec("INSERT INTO SP_ISPOLN (ID, FAM, NAME) VALUES (20, 'Волков', 'Пётр')");
         exec("INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST) VALUES (15, 12, 31, 51)");
         exec("INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST) VALUES (16, 12, 32, 52)");
-        m_dm->OpenDs();
+        m_dm->openDatasets();
         books::installBookPickers(m_navList, &m_params);
     }
 
@@ -159,36 +159,36 @@ private slots:
         seedKinds();
         ScriptedMessages msgs;
         bool shown = false;
-        whenModal<TForm5>([&](TForm5 &b) {
+        whenModal<DocumentKindsBook>([&](DocumentKindsBook &b) {
             shown = true;
-            QVERIFY(b.TBXIVibor->isEnabled());
-            QVERIFY(b.Nav);
-            QVERIFY(Form5 == &b);
+            QVERIFY(b.m_choose->isEnabled());
+            QVERIFY(b.m_navigator);
+            QVERIFY(documentKindsBookSlot == &b);
             QVERIFY(moveTo(b.dataset(), 103));
             tick(b, ticked);
-            b.TBXIVibor->trigger();
+            b.m_choose->trigger();
         });
         const std::optional<QString> chosen = m_navList.pick(2, nullptr);
         QVERIFY(shown);
         QCOMPARE(chosen, std::optional<QString>(vid));
-        QVERIFY(!Form5);
+        QVERIFY(!documentKindsBookSlot);
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
     void closedWithoutChoosingGivesNothing()
     {
-        whenModal<TForm4>([](TForm4 &b) { b.reject(); });
+        whenModal<CorrespondenceKindsBook>([](CorrespondenceKindsBook &b) { b.reject(); });
         QCOMPARE(m_navList.pick(1, nullptr), std::nullopt);
-        QVERIFY(!Form4);
+        QVERIFY(!correspondenceKindsBookSlot);
     }
 
     void bookFreedAfterAnError()
     {
-        whenModal<TForm5>([](TForm5 &b) { b.TBXIViborClick(); });
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, books::chooseFromBook<TForm5>(Form5, nullptr, [](TForm5 &) {
+        whenModal<DocumentKindsBook>([](DocumentKindsBook &b) { b.chooseRows(); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, books::chooseFromBook<DocumentKindsBook>(documentKindsBookSlot, nullptr, [](DocumentKindsBook &) {
                                      throw std::runtime_error("failed after choosing");
                                  }));
-        QVERIFY(!Form5);
+        QVERIFY(!documentKindsBookSlot);
     }
 
     void bookAlreadyOpen_data()
@@ -205,12 +205,12 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, warning);
         // The book stands open as a window of its own.
-        std::unique_ptr<TfParent_Sp> open;
+        std::unique_ptr<ReferenceBook> open;
         switch (position) {
-        case 0: open.reset(Form6 = new TForm6(nullptr, false)); break;
-        case 2: open.reset(Form5 = new TForm5(nullptr, false)); break;
-        case 3: open.reset(Form7 = new TForm7(nullptr, false)); break;
-        default: open.reset(fSp_Podrazdelen = new TfSp_Podrazdelen(nullptr, false)); break;
+        case 0: open.reset(employeesBookSlot = new EmployeesBook(nullptr, false)); break;
+        case 2: open.reset(documentKindsBookSlot = new DocumentKindsBook(nullptr, false)); break;
+        case 3: open.reset(addresseesBookSlot = new AddresseesBook(nullptr, false)); break;
+        default: open.reset(departmentsBookSlot = new DepartmentsBook(nullptr, false)); break;
         }
         open->show();
         ScriptedMessages msgs;
@@ -220,17 +220,17 @@ private slots:
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.shown().first().text, warning);
         QVERIFY(open->isVisible());
-        QVERIFY(!open->Nav);
+        QVERIFY(!open->m_navigator);
     }
 
     void pickTwoEmployees()
     {
-        whenModal<TForm6>([](TForm6 &b) {
+        whenModal<EmployeesBook>([](EmployeesBook &b) {
             tick(b, {12, 15});
-            b.TBXIViborClick();
+            b.chooseRows();
         });
         QCOMPARE(m_navList.pick(0, nullptr), std::optional<QString>("12/15"));
-        QVERIFY(!Form6);
+        QVERIFY(!employeesBookSlot);
     }
 
     void addresseesPickerGivesNames_data()
@@ -244,13 +244,13 @@ private slots:
     {
         QFETCH(QList<int>, ticked);
         QFETCH(QString, names);
-        whenModal<TForm7>([&](TForm7 &b) {
+        whenModal<AddresseesBook>([&](AddresseesBook &b) {
             QVERIFY(moveTo(b.dataset(), 42));
             tick(b, ticked);
-            QTest::keyClick(b.DBGridEh1->view(), Qt::Key_Left, Qt::ControlModifier);
+            QTest::keyClick(b.m_grid->view(), Qt::Key_Left, Qt::ControlModifier);
         });
         QCOMPARE(m_navList.pick(3, nullptr), std::optional<QString>(names));
-        QVERIFY(!Form7);
+        QVERIFY(!addresseesBookSlot);
     }
 
     void deleteSelected_data()
@@ -265,16 +265,16 @@ private slots:
         QFETCH(Messages::Answer, answer);
         QFETCH(QList<int>, left);
         seedKinds();
-        TForm5 book(nullptr, false);
+        DocumentKindsBook book(nullptr, false);
         tick(book, {102, 104, 105});
         ScriptedMessages msgs;
         msgs.expectQuestion(answer, "Удалить 3 запись из справочника?");
-        book.TBXIDeleteClick();
+        book.deleteRows();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.shown().first().text, QString("Удалить 3 запись из справочника?"));
         QList<int> ids;
-        kv::fb::Statement s(m_dm->dbDolmar, "SELECT ID FROM VID_DOC ORDER BY ID", kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, "SELECT ID FROM VID_DOC ORDER BY ID", kv::fb::Statement::Params::Raw);
         s.execute(m_dm->readTr());
         while (s.fetch())
             ids << s.value(0).toInt();
@@ -286,11 +286,11 @@ private slots:
     {
         exec("INSERT INTO SP_DOLGNOST (ID, NAIM) VALUES (59, 'Временная')");
         m_dm->dSp_Dolgnost->reopen();
-        TfSp_Dolgnost book(nullptr, false);
+        PositionsBook book(nullptr, false);
         QVERIFY(moveTo(book.dataset(), 59));
         ScriptedMessages msgs;
         msgs.expectQuestion(Messages::Answer::Yes, "Удалить запись из справочника?");
-        book.TBXIDeleteClick();
+        book.deleteRows();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(count("SP_DOLGNOST", "ID = 59"), 0);
@@ -320,37 +320,37 @@ private slots:
 
     void newEmployee()
     {
-        TForm6 book(nullptr, false);
+        EmployeesBook book(nullptr, false);
         bool chosen = false;
-        whenModal<TfAdd_Ispoln>([&](TfAdd_Ispoln &ed) {
-            QVERIFY(!ed.edD_Uvolnen->isEnabled());
-            QVERIFY(!ed.edD_Snat->isEnabled());
-            QVERIFY(ed.edD_Naznach->isEnabled());
-            ed.edIspoln->setPlainText("Новикова");
-            ed.edName->setPlainText("Анна");
-            ed.edD_Nach->setValue(QDate(2025, 2, 3));
+        whenModal<EmployeeEditor>([&](EmployeeEditor &ed) {
+            QVERIFY(!ed.m_dismissedDate->isEnabled());
+            QVERIFY(!ed.m_removedDate->isEnabled());
+            QVERIFY(ed.m_appointedDate->isEnabled());
+            ed.m_surname->setPlainText("Новикова");
+            ed.m_firstName->setPlainText("Анна");
+            ed.m_hiredDate->setValue(QDate(2025, 2, 3));
             // Dates put into the disabled fields never leave the editor.
-            ed.edD_Uvolnen->setValue(QDate(2026, 1, 1));
-            ed.edD_Snat->setValue(QDate(2026, 1, 2));
-            whenModal<TfSp_Podrazdelen>([&](TfSp_Podrazdelen &b) {
+            ed.m_dismissedDate->setValue(QDate(2026, 1, 1));
+            ed.m_removedDate->setValue(QDate(2026, 1, 2));
+            whenModal<DepartmentsBook>([&](DepartmentsBook &b) {
                 chosen = moveTo(b.dataset(), 32);
-                b.TBXIViborClick();
+                b.chooseRows();
             });
-            ed.cbPodrazdelen->button()->click();
-            QCOMPARE(ed.cbPodrazdelen->text(), QString("Отдел кадров"));
-            ed.cbDolgnost->setText("Секретарь");
-            whenModal<TForm7>([](TForm7 &b) {
+            ed.m_department->button()->click();
+            QCOMPARE(ed.m_department->text(), QString("Отдел кадров"));
+            ed.m_position->setText("Секретарь");
+            whenModal<AddresseesBook>([](AddresseesBook &b) {
                 QVERIFY(moveTo(b.dataset(), 42));
-                b.TBXIViborClick();
+                b.chooseRows();
             });
-            QTest::keyClick(ed.cbCompany->combo(), Qt::Key_Down, Qt::ControlModifier);
-            QCOMPARE(ed.cbCompany->text(), QString("ЗАО Бета"));
+            QTest::keyClick(ed.m_company->combo(), Qt::Key_Down, Qt::ControlModifier);
+            QCOMPARE(ed.m_company->text(), QString("ЗАО Бета"));
             ed.accept();
         });
-        book.TBXIInsertClick();
+        book.insertRow();
         QVERIFY(chosen);
-        QVERIFY(!fAdd_Ispoln);
-        QVERIFY(!fSp_Podrazdelen);
+        QVERIFY(!employeeEditorSlot);
+        QVERIFY(!departmentsBookSlot);
         const QString where = "FAM = 'Новикова'";
         QCOMPARE(count("SP_ISPOLN", where), 1);
         QCOMPARE(count("SP_ISPOLN", where + " AND D_UVOLNEN IS NULL AND D_SNAT IS NULL"), 1);
@@ -358,24 +358,24 @@ private slots:
         QCOMPARE(scalar("SELECT ID_PODRAZDELEN FROM SP_ISPOLN WHERE " + where).toInt(), 32);
         QCOMPARE(scalar("SELECT ID_DOLGNOST FROM SP_ISPOLN WHERE " + where).toInt(), 53);
         QCOMPARE(scalar("SELECT ID_SP_ADRESAT FROM SP_ISPOLN WHERE " + where).toInt(), 42);
-        QVERIFY(!Form7);
+        QVERIFY(!addresseesBookSlot);
     }
 
     void editorCancelChangesNothing()
     {
-        TForm6 book(nullptr, false);
+        EmployeesBook book(nullptr, false);
         Dataset *ds = book.dataset();
         QVERIFY(moveTo(ds, 12));
         const QString row = "SELECT FAM || '|' || COALESCE(ID_PODRAZDELEN, 0) FROM SP_ISPOLN WHERE ID = 12";
         const QString before = scalar(row).toString();
-        whenModal<TfAdd_Ispoln>([](TfAdd_Ispoln &ed) {
-            QCOMPARE(ed.edIspoln->toPlainText(), QString("Аксёнова"));
-            QVERIFY(ed.edD_Snat->isEnabled()); // she has a department
-            ed.edIspoln->setPlainText("Изменено");
-            ed.cbPodrazdelen->setText("Отдел кадров");
+        whenModal<EmployeeEditor>([](EmployeeEditor &ed) {
+            QCOMPARE(ed.m_surname->toPlainText(), QString("Аксёнова"));
+            QVERIFY(ed.m_removedDate->isEnabled()); // she has a department
+            ed.m_surname->setPlainText("Изменено");
+            ed.m_department->setText("Отдел кадров");
             ed.reject();
         });
-        book.TBXIEditClick();
+        book.editRow();
         QCOMPARE(scalar(row).toString(), before);
         QCOMPARE(ds->state(), Dataset::State::Browse);
         QCOMPARE(ds->fieldValue("ID").toInt(), 12);
@@ -403,20 +403,20 @@ private slots:
         exec("DELETE FROM " + table + " WHERE ID BETWEEN 200 AND 299 OR NAIM STARTING WITH 'Новая'");
         for (int id = 201; id <= 204; ++id)
             exec(QString("INSERT INTO %1 (ID, NAIM) VALUES (%2, 'Запись %2')").arg(table).arg(id));
-        std::unique_ptr<TfParent_Sp> book;
+        std::unique_ptr<ReferenceBook> book;
         switch (kind) {
-        case 0: book = std::make_unique<TForm5>(nullptr, false); break;
-        case 1: book = std::make_unique<TForm4>(nullptr, false); break;
-        case 2: book = std::make_unique<TfSp_Dolgnost>(nullptr, false); break;
-        default: book = std::make_unique<TfSp_Podrazdelen>(nullptr, false); break;
+        case 0: book = std::make_unique<DocumentKindsBook>(nullptr, false); break;
+        case 1: book = std::make_unique<CorrespondenceKindsBook>(nullptr, false); break;
+        case 2: book = std::make_unique<PositionsBook>(nullptr, false); break;
+        default: book = std::make_unique<DepartmentsBook>(nullptr, false); break;
         }
         Dataset *ds = book->dataset();
         ds->reopen();
-        QWidget *grid = book->DBGridEh1->view();
+        QWidget *grid = book->m_grid->view();
         ScriptedMessages msgs;
 
         QVERIFY(moveTo(ds, 203));
-        whenModal<TNameEditor>([&](TNameEditor &ed) {
+        whenModal<NameEditor>([&](NameEditor &ed) {
             QCOMPARE(ed.windowTitle(), caption);
             QCOMPARE(ed.name(), QString());
             ed.setName("Новая запись");
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(ds->currentRow(), 0);
 
         QVERIFY(moveTo(ds, 203));
-        whenModal<TNameEditor>([&](TNameEditor &ed) {
+        whenModal<NameEditor>([&](NameEditor &ed) {
             QCOMPARE(ed.windowTitle(), caption);
             QCOMPARE(ed.name(), QString("Запись 203"));
             ed.setName("Запись 203 изменена");
@@ -441,7 +441,7 @@ private slots:
             QCOMPARE(ds->currentRow(), 0);
 
         QVERIFY(moveTo(ds, 202));
-        whenModal<TNameEditor>([&](TNameEditor &ed) {
+        whenModal<NameEditor>([&](NameEditor &ed) {
             QCOMPARE(ed.name(), QString("Запись 202"));
             ed.setName("Не сохранять");
             ed.reject();
@@ -454,17 +454,17 @@ private slots:
 
     void addresseeEditing()
     {
-        TForm7 book(nullptr, false);
+        AddresseesBook book(nullptr, false);
         Dataset *ds = book.dataset();
         QVERIFY(moveTo(ds, 43));
-        whenModal<TfAdd_Adresat>([](TfAdd_Adresat &ed) {
+        whenModal<AddresseeEditor>([](AddresseeEditor &ed) {
             QCOMPARE(ed.windowTitle(), QString("Ввод адресата"));
-            QCOMPARE(ed.edAdresat->toPlainText(), QString("ИП Гамма"));
-            QCOMPARE(ed.edAdress->toPlainText(), QString("Тула"));
-            ed.edAdress->setPlainText("Тула, ул. Ленина, 1");
+            QCOMPARE(ed.m_addressee->toPlainText(), QString("ИП Гамма"));
+            QCOMPARE(ed.m_address->toPlainText(), QString("Тула"));
+            ed.m_address->setPlainText("Тула, ул. Ленина, 1");
             ed.accept();
         });
-        book.TBXIEditClick();
+        book.editRow();
         QCOMPARE(scalar("SELECT ADR || '|' || ADRESS FROM SP_ADRESAT WHERE ID = 43").toString(),
                  QString("ИП Гамма|Тула, ул. Ленина, 1"));
         QCOMPARE(ds->currentRow(), 0);
@@ -489,13 +489,13 @@ private slots:
         exec("DELETE FROM SP_PODRAZDELEN WHERE ID NOT IN (31, 32)");
         exec("INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (35, 'Склад')");
         m_dm->dSp_Podrazdelen->reopen();
-        TfSp_Podrazdelen book(nullptr, false);
+        DepartmentsBook book(nullptr, false);
         QVERIFY(moveTo(book.dataset(), id));
         ScriptedMessages msgs;
         msgs.expectQuestion(answer, "Удалить запись из справочника?");
         if (refused)
             msgs.expect(Messages::Kind::Error);
-        book.TBXIDeleteClick();
+        book.deleteRows();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         if (refused) {
             const QString text = msgs.shown().last().text;
@@ -504,14 +504,14 @@ private slots:
                      qPrintable(text));
         }
         QCOMPARE(count("SP_PODRAZDELEN"), left);
-        QCOMPARE(book.StatusBar1->findChild<QLabel *>()->text(), "Количество записей-" + QString::number(left));
+        QCOMPARE(book.m_statusBar->findChild<QLabel *>()->text(), "Количество записей-" + QString::number(left));
     }
 
     void usersItemsPointToTheUsersWindow()
     {
-        TForm6 book(nullptr, false);
-        QCOMPARE(book.TBXSubmenuI_UsersBD->text(), QString("Пользователь SQL-сервера "));
-        for (QAction *item : {book.TBXItem1, book.TBXItem2}) {
+        EmployeesBook book(nullptr, false);
+        QCOMPARE(book.m_serverUser->text(), QString("Пользователь SQL-сервера "));
+        for (QAction *item : {book.m_linkUser, book.m_unlinkUser}) {
             ScriptedMessages msgs;
             msgs.expect(Messages::Kind::Error,
                         "Сопоставление/удаление пользователя Sql-сервера доступно только в "
@@ -524,17 +524,17 @@ private slots:
     void historyDeleteAsksWithTheRowsId()
     {
         QVERIFY(moveTo(m_dm->dsSp_Ispoln, 12));
-        TfIspoln_podr_History history;
+        EmployeeHistoryWindow history;
         Dataset *ds = m_dm->dIspoln_Podr_History;
         QCOMPARE(ds->recordCount(), 2);
         QVERIFY(moveTo(ds, 15));
         ScriptedMessages msgs;
         msgs.expectQuestion(Messages::Answer::No, "Удалить запись(ID=15)");
-        history.tbiDelete_move_VxodClick();
+        history.deleteHistoryRow();
         QCOMPARE(count("ISPOLN_PODR_HISTORY", "ID_ISPOLN = 12"), 2);
         msgs.expectQuestion(Messages::Answer::Yes, "Удалить запись(ID=15)");
         QVERIFY(moveTo(ds, 15));
-        history.tbiDelete_move_VxodClick();
+        history.deleteHistoryRow();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(msgs.shown().last().text, QString("Удалить запись(ID=15)"));
         QCOMPARE(count("ISPOLN_PODR_HISTORY", "ID = 15"), 0);

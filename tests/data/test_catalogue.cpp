@@ -2,7 +2,7 @@
 // the current-document chain, lookup and computed fields, counters and counts, the
 // data-source and report names, writes through procedures, and every statement of
 // the catalogue prepared against the schema.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "test_support.h"
@@ -17,7 +17,7 @@ class TestCatalogue : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
     QString m_db;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     const QDate m_today = QDate::currentDate();
     // Control dates of the fixture: the main one of document 10 and its additional one.
     QDate mainControl() const { return m_today.addDays(-5); }
@@ -26,7 +26,7 @@ class TestCatalogue : public QObject {
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
@@ -50,8 +50,8 @@ class TestCatalogue : public QObject {
     void openWith(const QString &extraSetup)
     {
         m_env.writeSetup("", m_db, extraSetup);
-        m_dm->Close_ds();
-        m_dm->OpenDs();
+        m_dm->closeDatasets();
+        m_dm->openDatasets();
     }
 
 private slots:
@@ -59,7 +59,7 @@ private slots:
     {
         m_db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", m_db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         const QStringList fixture{
             "INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (1, 'Канцелярия')",
@@ -132,7 +132,7 @@ private slots:
         for (int r = 0; r < m_dm->dMenu->recordCount(); ++r)
             QCOMPARE(m_dm->dMenu->value(r, "ROLE").toString(), QString("Admin"));
 
-        m_dm->Close_ds();
+        m_dm->closeDatasets();
         for (Dataset *d : m_dm->datasets())
             QVERIFY2(!d->isActive(), qPrintable(d->objectName()));
     }
@@ -326,7 +326,7 @@ private slots:
         set(*m_dm->spEDIT_CURENT_NDOC_VXOD, 40);
         QCOMPARE(m_dm->Curent_Ndoc(0), 40);
         QCOMPARE(m_dm->Curent_Ndoc(1), 7);
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
+        QVERIFY(!m_dm->updateTransaction.isActive());
         // A rejected value is an error, and the counter stays.
         QVERIFY_THROWS_EXCEPTION(DbError, set(*m_dm->spEDIT_CURENT_NDOC_VXOD, -3));
         QCOMPARE(m_dm->Curent_Ndoc(0), 40);
@@ -355,12 +355,12 @@ private slots:
         QFETCH(int, newDocs);
         QFETCH(int, deadlines);
         QFETCH(int, forApproval);
-        m_dm->Id_Ispoln_User = employee;
+        m_dm->userEmployeeId = employee;
         QCOMPARE(m_dm->Get_Info_New_Doc("ignored"), newDocs);
         QCOMPARE(m_dm->Get_Info_Doc_Kontrol("ignored"), deadlines);
         QCOMPARE(m_dm->Get_Doc_For_Utvergden_Resol("ignored"), forApproval);
         QCOMPARE(m_dm->qGet_Info_New_Doc->param("P_USER_NAME").toString(), QString::number(employee));
-        m_dm->Id_Ispoln_User = 0;
+        m_dm->userEmployeeId = 0;
     }
 
     void queries_data()
@@ -423,7 +423,7 @@ private slots:
         }
         QCOMPARE(values.join('/'), rows);
         QCOMPARE(q->isEmpty(), q->rowCount() == 0);
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
+        QVERIFY(!m_dm->updateTransaction.isActive());
     }
 
     void updateWrappersJoinARunningTransaction()
@@ -434,16 +434,16 @@ private slots:
             // Started by the caller: the wrapper's work waits for the caller's commit.
             UnitOfWork uow(*m_dm);
             mark.exec();
-            QVERIFY(m_dm->tr_update_Arm.isActive());
+            QVERIFY(m_dm->updateTransaction.isActive());
         } // rolled back
-        kv::fb::Statement printed(m_dm->dbDolmar, "SELECT P_PRN FROM REGISTR WHERE ID = 11");
+        kv::fb::Statement printed(m_dm->db, "SELECT P_PRN FROM REGISTR WHERE ID = 11");
         printed.execute(m_dm->readTr());
         QVERIFY(printed.fetch());
         QVERIFY(printed.value(0).isNull());
         printed.close();
         // On its own it is a unit of work that commits.
         mark.exec();
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
+        QVERIFY(!m_dm->updateTransaction.isActive());
         printed.execute(m_dm->readTr());
         QVERIFY(printed.fetch());
         QCOMPARE(printed.value(0).toInt(), 1);
@@ -521,14 +521,14 @@ private slots:
     {
         QFETCH(QString, user);
         QFETCH(QString, dataset);
-        QVERIFY(TDM::reportDataSourceNames().contains(user));
+        QVERIFY(DataModule::reportDataSourceNames().contains(user));
         Dataset *d = m_dm->reportDataSource(user);
         QVERIFY(d);
         QCOMPARE(d->objectName(), dataset);
     }
     void reportDataSourceNamesAreExactlyThese()
     {
-        QCOMPARE(TDM::reportDataSourceNames().size(), 13);
+        QCOMPARE(DataModule::reportDataSourceNames().size(), 13);
         QCOMPARE(m_dm->reportDataSource("frxDBDataset5"), nullptr);
         QCOMPARE(m_dm->reportDataSource("frxdbdataset1"), nullptr);
     }
@@ -564,7 +564,7 @@ private slots:
             d->setFieldValue("ISPOLN", 1);
             d->setFieldValue("DAT_POLUCH", QDate(2026, 3, 4));
             d->post();
-            QVERIFY(m_dm->tr_update_Arm.isActive()); // the window commits
+            QVERIFY(m_dm->updateTransaction.isActive()); // the window commits
             uow.commit();
         }
         d->reopen();
@@ -600,7 +600,7 @@ private slots:
         v->edit();
         v->setFieldValue("XOD_ISPOLN", "Подготовлен ответ");
         v->post();
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
+        QVERIFY(!m_dm->updateTransaction.isActive());
         v->reopen();
         QCOMPARE(v->fieldValue("XOD_ISPOLN").toString(), QString("Подготовлен ответ"));
         QCOMPARE(v->fieldValue("ID_REG").toInt(), 11);
@@ -639,19 +639,19 @@ private slots:
         }
         if (fails) {
             try {
-                m_dm->CommitCacheUpdate(p);
+                m_dm->commitCachedUpdates(p);
                 QFAIL("expected an error");
             } catch (const kv::fb::Error &e) {
                 QCOMPARE(e.message(), QString("Ошибка записи данных из буфера в БД! Обратитесь к разработчику."));
             }
             p->cancel();
         } else {
-            m_dm->CommitCacheUpdate(p);
+            m_dm->commitCachedUpdates(p);
         }
         QVERIFY2(messages.clean(), qPrintable(messages.report()));
         QCOMPARE(p->state(), Dataset::State::Browse);
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
-        QCOMPARE(m_dm->qFind_Params("INN"), stored);
+        QVERIFY(!m_dm->updateTransaction.isActive());
+        QCOMPARE(m_dm->programParameter("INN"), stored);
     }
 
     // Only the changed columns are written: a value changed elsewhere in the meantime stays.
@@ -662,7 +662,7 @@ private slots:
         exec("UPDATE PARAMS SET DESCRIPTION = 'changed elsewhere' WHERE NAME = 'Name_Org'");
         p->setFieldValue("VALUE_PARAM", "ООО \"Новое\"");
         p->post();
-        kv::fb::Statement s(m_dm->dbDolmar, "SELECT DESCRIPTION, VALUE_PARAM FROM PARAMS WHERE NAME = 'Name_Org'");
+        kv::fb::Statement s(m_dm->db, "SELECT DESCRIPTION, VALUE_PARAM FROM PARAMS WHERE NAME = 'Name_Org'");
         s.execute(m_dm->readTr());
         QVERIFY(s.fetch());
         QCOMPARE(s.value(0).toString(), QString("changed elsewhere"));
@@ -711,13 +711,13 @@ private slots:
                 if (f.kind == Field::Kind::Data && n != "dRoles" && n != "dPRIVILEGES")
                     QVERIFY2(!f.displayLabel.isEmpty(), qPrintable(where));
             }
-            const TDM::WriteSql w = m_dm->writeSql(d);
+            const DataModule::WriteSql w = m_dm->writeSql(d);
             for (const QString &sql : {w.insert, w.modify, w.remove, w.refresh}) {
                 if (sql.isEmpty())
                     continue;
-                kv::fb::Statement st(m_dm->dbDolmar, sql);
+                kv::fb::Statement st(m_dm->db, sql);
                 try {
-                    st.prepare(m_dm->tr_update_Arm);
+                    st.prepare(m_dm->updateTransaction);
                 } catch (const kv::fb::Error &e) {
                     QFAIL(qPrintable(n + ": " + e.message() + "\n" + sql));
                 }
@@ -729,7 +729,7 @@ private slots:
                 }
             }
         }
-        m_dm->tr_update_Arm.rollback();
+        m_dm->updateTransaction.rollback();
         for (Query *q : m_dm->queries()) {
             if (q->sql().isEmpty())
                 continue; // a holder of statements made at run time

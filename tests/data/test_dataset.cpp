@@ -1,7 +1,7 @@
 // Datasets on a real database: fetching, writing through statements and
 // procedures, generators, master-detail links, locate, filters, sorting,
 // lookup and computed fields, and the table model.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_model.h"
 #include "fb/fb_statement.h"
@@ -14,18 +14,18 @@ using namespace kv::data;
 class TestDataset : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
     int count(const QString &sql)
     {
-        kv::fb::Statement s(m_dm->dbDolmar, sql);
+        kv::fb::Statement s(m_dm->db, sql);
         s.execute(m_dm->readTr());
         s.fetch();
         return s.value(0).toInt();
@@ -40,7 +40,7 @@ private slots:
             att.create(kvtest::embedded(db));
         }
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE DEP (ID INTEGER NOT NULL PRIMARY KEY, NAIM VARCHAR(80))");
         exec("CREATE TABLE EMP (ID INTEGER NOT NULL PRIMARY KEY, ID_DEP INTEGER, FAM VARCHAR(40) NOT NULL, "
@@ -98,14 +98,14 @@ private slots:
         QVERIFY(newId >= 1000);
         QCOMPARE(ds.recordCount(), before + 1);
         QCOMPARE(count(QString("SELECT COUNT(*) FROM EMP WHERE ID = %1 AND ID_DEP = 1 AND PAY = 1234.50").arg(newId)), 1);
-        QVERIFY(!m_dm->tr_update_Arm.isActive()); // committed after the post
+        QVERIFY(!m_dm->updateTransaction.isActive()); // committed after the post
 
         // A failing post keeps the edit state and what was entered; nothing is written.
         ds.edit();
         ds.setFieldValue("FAM", QVariant());
         QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
         QCOMPARE(ds.state(), Dataset::State::Edit);
-        QVERIFY(!m_dm->tr_update_Arm.isActive());
+        QVERIFY(!m_dm->updateTransaction.isActive());
         ds.setFieldValue("FAM", "Новикова");
         ds.post();
         QCOMPARE(count(QString("SELECT COUNT(*) FROM EMP WHERE ID = %1 AND FAM = 'Новикова'").arg(newId)), 1);

@@ -1,6 +1,6 @@
 // The data module core: settings, credentials, parameters, the error handler and
 // the unit of work, on a real database built from the schema scripts.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 #include "platform/registry.h"
 #include "test_support.h"
@@ -70,34 +70,34 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(bool, update);
-        QCOMPARE(TDM::needsUpdate(stored), update);
+        QCOMPARE(DataModule::needsUpdate(stored), update);
     }
 
     void parametersAndErrorHandler()
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        TDM dm;
+        DataModule dm;
         dm.connectDb();
         QVERIFY(dm.connected());
-        QCOMPARE(dm.Active_User, QString("SYSDBA"));
-        QCOMPARE(dm.Role_User, QString("SYSDBA"));
-        QCOMPARE(dm.qFind_Params("Ver_DB"), QString("3.4.5"));
-        QCOMPARE(dm.qFind_Params("No_Such_Param"), QString());
-        dm.OpenDs();
+        QCOMPARE(dm.userName, QString("SYSDBA"));
+        QCOMPARE(dm.roleName, QString("SYSDBA"));
+        QCOMPARE(dm.programParameter("Ver_DB"), QString("3.4.5"));
+        QCOMPARE(dm.programParameter("No_Such_Param"), QString());
+        dm.openDatasets();
         QVERIFY(dm.dParams->isActive());
 
         // A failing statement inside a unit of work: rolled back, three-line text, real codes.
         try {
             UnitOfWork uow(dm);
-            kv::fb::Statement ok(dm.dbDolmar, "UPDATE PARAMS SET VALUE_PARAM = 'changed' WHERE NAME = 'INN'");
+            kv::fb::Statement ok(dm.db, "UPDATE PARAMS SET VALUE_PARAM = 'changed' WHERE NAME = 'INN'");
             uow.exec(ok);
-            kv::fb::Statement bad(dm.dbDolmar, "INSERT INTO PARAMS (ID, NAME) SELECT FIRST 1 ID, NAME FROM PARAMS");
+            kv::fb::Statement bad(dm.db, "INSERT INTO PARAMS (ID, NAME) SELECT FIRST 1 ID, NAME FROM PARAMS");
             uow.exec(bad);
             uow.commit();
             QFAIL("expected an error");
         } catch (const DbError &e) {
-            QVERIFY(!dm.tr_update_Arm.isActive());
+            QVERIFY(!dm.updateTransaction.isActive());
             const QStringList lines = e.message().split("\r\n");
             QCOMPARE(lines.size(), 4);
             QCOMPARE(lines[0], QString("SQL код ошибки - %1").arg(e.sqlCode()));
@@ -107,17 +107,17 @@ private slots:
             QVERIFY(e.serverCode() > 335544000L);
             QCOMPARE(lines[3], QString());
         }
-        QVERIFY(dm.qFind_Params("INN") != "changed");
+        QVERIFY(dm.programParameter("INN") != "changed");
 
         // Committed work stays.
         {
             UnitOfWork uow(dm);
-            kv::fb::Statement st(dm.dbDolmar, "UPDATE PARAMS SET VALUE_PARAM = :V WHERE NAME = 'INN'");
+            kv::fb::Statement st(dm.db, "UPDATE PARAMS SET VALUE_PARAM = :V WHERE NAME = 'INN'");
             st.setParam("V", "7700000000");
             uow.exec(st);
             uow.commit();
         }
-        QCOMPARE(dm.qFind_Params("INN"), QString("7700000000"));
+        QCOMPARE(dm.programParameter("INN"), QString("7700000000"));
     }
 };
 

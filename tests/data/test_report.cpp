@@ -1,7 +1,7 @@
 // The report engine on a database built from the schema scripts: sections over the
 // report data sources with details nested in their masters, escaping and display
 // formats, template loading with its heading, and the templates shipped in reports/.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/report.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
@@ -107,20 +107,20 @@ QStringList templateTags(const QString &text)
 class TestReport : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
     std::map<QString, std::unique_ptr<Dataset>> m_ds; // report data sources and the books
 
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
     void setParam(const QString &name, const QString &value)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, "UPDATE PARAMS SET VALUE_PARAM = :V WHERE NAME = :N");
+        kv::fb::Statement s(m_dm->db, "UPDATE PARAMS SET VALUE_PARAM = :V WHERE NAME = :N");
         s.setParam("V", value);
         s.setParam("N", name);
         uow.exec(s);
@@ -138,9 +138,9 @@ class TestReport : public QObject {
         d->setSelectSql(sql);
         return *d;
     }
-    TReport report(const QString &text)
+    Report report(const QString &text)
     {
-        TReport r;
+        Report r;
         r.loadFromText(text);
         r.setSourceResolver([this](const QString &n) { return ds(n); });
         return r;
@@ -151,7 +151,7 @@ private slots:
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         for (const char *sql : kFixture)
             exec(QString::fromUtf8(sql));
@@ -210,7 +210,7 @@ private slots:
     {
         Dataset *master = ds("frxDBDataset8");
         QVERIFY(master->setCurrentRow(0)); // document 101
-        TReport r = report("{{#frxDBDataset8}}[{{RecNo}} {{NDOC}}:{{#frxDBDataset9}}{{Fam}} {{RecNo}};{{/frxDBDataset9}}"
+        Report r = report("{{#frxDBDataset8}}[{{RecNo}} {{NDOC}}:{{#frxDBDataset9}}{{Fam}} {{RecNo}};{{/frxDBDataset9}}"
                            "{{^frxDBDataset9}}none{{/frxDBDataset9}}]{{/frxDBDataset8}}"
                            "|{{#frxDBDataset9}}{{Fam}};{{/frxDBDataset9}}|{{frxDBDataset8.NDOC}}");
         QCOMPARE(r.renderHtml(), QString("[1 101:Иванов Иван Иванович 1;Петрова Анна 2;]"
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(ds("frxDBDataset9")->fieldValue("ID_REG").toInt(), 1);
 
         // Detail rows of two levels follow their own masters.
-        TReport card = report("{{#frxDBDataset2}}{{N_ISX}}:{{#frxDBDataset7}}{{NAIM}}/{{FAM}}/{{DAT_PER}};"
+        Report card = report("{{#frxDBDataset2}}{{N_ISX}}:{{#frxDBDataset7}}{{NAIM}}/{{FAM}}/{{DAT_PER}};"
                               "{{/frxDBDataset7}}{{/frxDBDataset2}} {{#frxdGet_Ispoln_Doc}}{{CONCATENATION}}"
                               "{{/frxdGet_Ispoln_Doc}}");
         QCOMPARE(card.renderHtml(), QString("12/7:Передан ответственному на резолюцию/Иванов Иван Иванович/02.03.2026;"
@@ -256,7 +256,7 @@ private slots:
     {
         QFETCH(QString, tmpl);
         QFETCH(QString, html);
-        TReport r = report(tmpl);
+        Report r = report(tmpl);
         r.memos.insert("Memo13", "<b>Петрова & Co</b>");
         r.variables.insert("WPath", "/data/path");
         QCOMPARE(r.renderHtml(), html);
@@ -265,14 +265,14 @@ private slots:
 
     void unknownTagsAndBadTemplates()
     {
-        TReport r = report("{{#frxDBDataset8}}{{NO_SUCH}}{{/frxDBDataset8}}{{frxDBDataset99}}{{frxDBDataset1.NOPE}}"
+        Report r = report("{{#frxDBDataset8}}{{NO_SUCH}}{{/frxDBDataset8}}{{frxDBDataset99}}{{frxDBDataset1.NOPE}}"
                            "{{#frxDBDataset1}}{{ID_ISPOLN}}{{/frxDBDataset1}}");
         QCOMPARE(r.renderHtml(), QString());
         QCOMPARE(r.missingTags(), QStringList({"NO_SUCH", "frxDBDataset99", "frxDBDataset1.NOPE", "ID_ISPOLN"}));
 
-        TReport unclosed = report("{{#frxDBDataset8}}{{NDOC}}");
+        Report unclosed = report("{{#frxDBDataset8}}{{NDOC}}");
         QVERIFY_THROWS_EXCEPTION(ReportError, unclosed.renderHtml());
-        TReport none;
+        Report none;
         QVERIFY(!none.isLoaded());
         QVERIFY_THROWS_EXCEPTION(ReportError, none.renderHtml());
     }
@@ -288,19 +288,19 @@ private slots:
     {
         QFETCH(QString, value);
         setParam("Print_Test", value);
-        m_dm->frxReport1.clear();
+        m_dm->report.clear();
         ScriptedMessages msgs;
         msgs.expect(Messages::Kind::Error);
-        QVERIFY(!m_dm->init_Report("Print_Test"));
+        QVERIFY(!m_dm->loadReport("Print_Test"));
         QVERIFY(msgs.clean());
         QCOMPARE(msgs.shown().at(0).caption, QString("Ошибка"));
         QCOMPARE(msgs.shown().at(0).text,
                  "Не найден файл шаблона для печати документа!\n\rИмя шаблона: " + value +
                      "\n\rОшибочный путь к шаблону: " + m_env.localData() + value +
                      "\n\rДля исправления ошибки откорректируйте путь в режиме \"Параметры программы\"");
-        QVERIFY(!m_dm->frxReport1.isLoaded());
-        QVERIFY(m_dm->frxReport1.memos.isEmpty());
-        QVERIFY(m_dm->frxReport1.variables.isEmpty());
+        QVERIFY(!m_dm->report.isLoaded());
+        QVERIFY(m_dm->report.memos.isEmpty());
+        QVERIFY(m_dm->report.variables.isEmpty());
     }
 
     void templateHeading_data()
@@ -327,9 +327,9 @@ private slots:
         setParam("Print_Test", "/reports/move.html");
         m_dm->DataPath = "/srv/korvest/data";
         ScriptedMessages msgs;
-        QVERIFY(m_dm->init_Report("Print_Test"));
+        QVERIFY(m_dm->loadReport("Print_Test"));
         QVERIFY(msgs.clean());
-        const TReport &r = m_dm->frxReport1;
+        const Report &r = m_dm->report;
         QCOMPARE(r.fileName, m_env.localData() + "/reports/move.html");
         QVERIFY(r.templateText.contains("{{#frxDBDataset7}}"));
         QCOMPARE(r.variables, (QMap<QString, QString>{{"WPath", "/srv/korvest/data"}}));
@@ -341,9 +341,9 @@ private slots:
         // A template that is then missing leaves the loaded one as it was.
         setParam("Print_Test", "/reports/gone.html");
         msgs.expect(Messages::Kind::Error, "gone.html");
-        QVERIFY(!m_dm->init_Report("Print_Test"));
+        QVERIFY(!m_dm->loadReport("Print_Test"));
         QVERIFY(msgs.clean());
-        QCOMPARE(m_dm->frxReport1.fileName, m_env.localData() + "/reports/move.html");
+        QCOMPARE(m_dm->report.fileName, m_env.localData() + "/reports/move.html");
     }
 
     void shippedTemplates_data()
@@ -380,18 +380,18 @@ private slots:
         setParam("Ver_Prog", "3.4.5");
         setParam("Name_Org", "ООО \"Организация\"");
         // The data module's own sources, standing on document 101 as the card would.
-        TDM &dm = *m_dm;
-        dm.OpenDs();
+        DataModule &dm = *m_dm;
+        dm.openDatasets();
         QVERIFY(dm.dsSpisok_all_post->locate("ID", 1));
         dm.dReg_Card->close();
         dm.dReg_Card->setParam("P_ID", 1);
         dm.dReg_Card->open();
         dm.CurrDateKontr = QDate(2026, 3, 10);
-        dm.frxReport1 = TReport();
+        dm.report = Report();
         ScriptedMessages msgs;
-        QVERIFY(dm.init_Report(param));
+        QVERIFY(dm.loadReport(param));
         QVERIFY(msgs.clean());
-        TReport &r = dm.frxReport1;
+        Report &r = dm.report;
         r.memos.insert("Memo14", "на 10.03.2026");
         r.memos.insert("Memo13", "(Выборочный на исполнителя: Сидоров Олег Петрович, Канцелярия)");
         // The outgoing register shows each row's further addressees.
@@ -406,8 +406,8 @@ private slots:
 
         // Every tag names a data source, a field one of the template's sources has,
         // a text object or a variable: also those in sections no row entered.
-        QStringList sources, fields{"WPath", TReport::RowNumberField};
-        fields += TReport::textObjectNames();
+        QStringList sources, fields{"WPath", Report::RowNumberField};
+        fields += Report::textObjectNames();
         const QStringList tags = templateTags(r.templateText);
         for (const QString &tag : tags)
             if (Dataset *d = dm.reportDataSource(tag.section('.', 0, 0))) {

@@ -1,6 +1,6 @@
 // Against a private Firebird server on loopback: authentication, roles as the
 // server grants them, several connections, and a connection that is lost.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "test_support.h"
@@ -78,16 +78,16 @@ private slots:
     {
         m_env.writeSetup("127.0.0.1/" + QString::number(m_server.port()), m_db);
         qputenv("ISC_PASSWORD", m_server.password().toUtf8());
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.connectDb();
         qunsetenv("ISC_PASSWORD");
         QVERIFY(dm.connected());
-        QVERIFY(dm.dbDolmar.ping());
-        QSignalSpy lost(&dm, &kv::data::TDM::connectionLost);
+        QVERIFY(dm.db.ping());
+        QSignalSpy lost(&dm, &kv::data::DataModule::connectionLost);
         m_server.stop();
         bool thrown = false;
         try {
-            kv::fb::Statement s(dm.dbDolmar, "SELECT COUNT(*) FROM T");
+            kv::fb::Statement s(dm.db, "SELECT COUNT(*) FROM T");
             dm.guarded([&] { s.execute(dm.readTr()); });
         } catch (const kv::data::DbError &e) {
             thrown = true;
@@ -96,24 +96,24 @@ private slots:
         }
         QVERIFY(thrown);
         QCOMPARE(lost.count(), 1);
-        QVERIFY(!dm.dbDolmar.ping());
-        dm.dbDolmar.abandon();
+        QVERIFY(!dm.db.ping());
+        dm.db.abandon();
     }
 
     void lostConnectionFlow()
     {
         QVERIFY(m_server.restart());
         qputenv("ISC_PASSWORD", m_server.password().toUtf8());
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.restoreAttempts = 3;
         dm.restoreIntervalMs = 100;
         dm.connectDb();
-        dm.OpenDs();
-        QSignalSpy terminate(&dm, &kv::data::TDM::terminateRequested);
+        dm.openDatasets();
+        QSignalSpy terminate(&dm, &kv::data::DataModule::terminateRequested);
         auto breakLink = [&] {
             m_server.stop();
             try {
-                kv::fb::Statement s(dm.dbDolmar, "SELECT COUNT(*) FROM T");
+                kv::fb::Statement s(dm.db, "SELECT COUNT(*) FROM T");
                 dm.guarded([&] { s.execute(dm.readTr()); });
             } catch (const kv::data::DbError &e) {
                 QVERIFY(e.connectionLost());
@@ -129,9 +129,9 @@ private slots:
             QVERIFY(m_server.restart());
             QTRY_VERIFY2(msgs.pending() == 0, qPrintable(msgs.report()));
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
-            QVERIFY(dm.dbDolmar.ping());
+            QVERIFY(dm.db.ping());
             QVERIFY(dm.dParams->isActive());
-            QCOMPARE(dm.qFind_Params("X"), QString());
+            QCOMPARE(dm.programParameter("X"), QString());
         }
         {
             // No: the program is asked to end.

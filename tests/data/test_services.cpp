@@ -2,7 +2,7 @@
 // restore with verbose output, the users of the security database, and the data
 // module's BackupDB/RestoreDB driven through scripted dialogs.
 #include "core/backup.h"
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "fb/fb_services.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
@@ -280,7 +280,7 @@ private slots:
     {
         m_env.writeSetup(QString("127.0.0.1/%1").arg(m_server.port()), m_env.path("dm-backup.fdb"));
         createSmall(m_server.params(m_env.path("dm-backup.fdb")), {"строка"});
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.RunPath = m_runPath;
         QDir::setCurrent(m_env.root());
 
@@ -327,12 +327,12 @@ private slots:
         }
         m_env.writeSetup(QString("127.0.0.1/%1").arg(m_server.port()), db);
         qputenv("ISC_PASSWORD", m_server.password().toUtf8());
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.RunPath = m_runPath;
         dm.connectDb();
         {
             kv::data::UnitOfWork work(dm);
-            Statement ins(dm.dbDolmar, "INSERT INTO T VALUES (2, 'после копии')");
+            Statement ins(dm.db, "INSERT INTO T VALUES (2, 'после копии')");
             work.exec(ins);
             work.commit();
         }
@@ -349,19 +349,19 @@ private slots:
         QVERIFY(!progress.lines.isEmpty());
         // Closed completely: the caller reconnects.
         QVERIFY(!dm.connected());
-        QVERIFY(!dm.transactionDolmar.isActive());
-        QVERIFY(!dm.tr_update_Arm.isActive());
+        QVERIFY(!dm.readTransaction.isActive());
+        QVERIFY(!dm.updateTransaction.isActive());
         QCOMPARE(QDir::currentPath(), m_runPath);
 
         dm.connectDb();
         qunsetenv("ISC_PASSWORD");
-        Statement q(dm.dbDolmar, "SELECT S FROM T ORDER BY ID");
+        Statement q(dm.db, "SELECT S FROM T ORDER BY ID");
         q.execute(dm.readTr());
         QVERIFY(q.fetch());
         QCOMPARE(q.value(0).toString(), QString("до копии"));
         QVERIFY(!q.fetch());
         q.close();
-        QCOMPARE(scalar(dm.dbDolmar, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 4096);
+        QCOMPARE(scalar(dm.db, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 4096);
         dm.disconnectDb();
     }
 
@@ -396,7 +396,7 @@ private slots:
         const QDateTime fbkTime = QFileInfo(fbk).lastModified();
         m_env.writeSetup(QString("127.0.0.1/%1").arg(m_server.port()), db);
         qputenv("ISC_PASSWORD", m_server.password().toUtf8());
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.RunPath = m_runPath;
         dm.connectDb();
         qunsetenv("ISC_PASSWORD");
@@ -422,7 +422,7 @@ private slots:
         QCOMPARE(progress.begun, 0);
         QCOMPARE(QFileInfo(fbk).lastModified(), fbkTime);
         QVERIFY(dm.connected());
-        QCOMPARE(scalar(dm.dbDolmar, "SELECT COUNT(*) FROM T").toInt(), 1);
+        QCOMPARE(scalar(dm.db, "SELECT COUNT(*) FROM T").toInt(), 1);
         QCOMPARE(QDir::currentPath(), m_runPath);
         dm.disconnectDb();
     }

@@ -1,16 +1,16 @@
 // Editing the navigator's condition grid: marks, menus, aggregates, duplicated and formula
 // rows, the formula dialog, and the grid widget over a list on a real database.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "list_window.h"
-#include "nav_list.h"
+#include "value_pickers.h"
 #include "navigator/condition_editing.h"
 #include "navigator/condition_grid_view.h"
-#include "navigator/edit_nav_func.h"
-#include "navigator/formula_field.h"
-#include "navigator/navigator.h"
+#include "navigator/function_edit_dialog.h"
+#include "navigator/formula_field_dialog.h"
+#include "navigator/query_navigator.h"
 #include "navigator/statement_builder.h"
 #include "test_support.h"
 
@@ -24,25 +24,25 @@
 
 using namespace kv::nav;
 using kv::data::Dataset;
-using enum TFieldType;
+using enum StoredFieldType;
 
 namespace {
 
-TRecQuery rec(const QString &naim, TFieldType tip, const QString &title, int width = -1, int nav = -1)
+NavField rec(const QString &naim, StoredFieldType type, const QString &title, int width = -1, int nav = -1)
 {
-    TRecQuery r;
-    r.Naim = naim;
-    r.tip = tip;
+    NavField r;
+    r.expression = naim;
+    r.type = type;
     r.title = title;
-    r.grColumnWidth = width;
-    r.grColumnNav = nav;
+    r.width = width;
+    r.picker = nav;
     return r;
 }
 
 // Four fields of the test table: number, surname, sum and date.
-TPropQuery fourFields()
+NavFieldSettings fourFields()
 {
-    TPropQuery p;
+    NavFieldSettings p;
     p.append(rec("ID", ftInteger, "Номер", 60));
     p.append(rec("FAM", ftString, "Фамилия", 150));
     p.append(rec("PAY", ftBCD, "Сумма"));
@@ -88,21 +88,21 @@ const QStringList kStrWords = {"без условий", "пусто",      "не
 class TestConditionEditing : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<kv::data::TDM> m_dm;
+    std::unique_ptr<kv::data::DataModule> m_dm;
     std::unique_ptr<Dataset> m_ds;
 
     void exec(const QString &sql)
     {
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
 
     // A list window over table T with the navigator of its SET_NAV row.
-    std::unique_ptr<TfParent_Spisok> list(QObject *navList = nullptr)
+    std::unique_ptr<ListWindow> list(QObject *navList = nullptr)
     {
-        auto w = std::make_unique<TfParent_Spisok>();
+        auto w = std::make_unique<ListWindow>();
         w->setDataset(m_ds.get());
         w->resize(900, 500);
         w->show();
@@ -110,7 +110,7 @@ class TestConditionEditing : public QObject {
         m_dm->dSet_nav->open();
         if (!m_dm->dSet_nav->locate("ID", 9101))
             return nullptr;
-        w->Create_Nav(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->DBGridEh1, "NavSubmenuItem_9101",
+        w->createNavigator(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->m_grid, "NavSubmenuItem_9101",
                       m_ds.get(), {{"Cnt_Grid", 100}}, "9101\\", navList);
         return w;
     }
@@ -120,13 +120,13 @@ private slots:
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<kv::data::TDM>();
+        m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, FAM VARCHAR(40), PAY NUMERIC(18,2), D DATE)");
         exec("INSERT INTO T VALUES (1, 'Иванов', 10.50, '2010-02-01')");
         exec("INSERT INTO T VALUES (2, 'Петров', 20.00, NULL)");
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, "INSERT INTO SET_NAV (ID, NAME, QUERY, GR) VALUES (9101, 'T', :Q, :GR)");
+        kv::fb::Statement s(m_dm->db, "INSERT INTO SET_NAV (ID, NAME, QUERY, GR) VALUES (9101, 'T', :Q, :GR)");
         s.setParam("Q", QByteArray("SELECT ID, FAM, PAY, D FROM T ORDER BY ID"));
         s.setParam("GR", fourFields().toIniBytes());
         uow.exec(s);
@@ -190,7 +190,7 @@ private slots:
 
     void menus_data()
     {
-        QTest::addColumn<int>("tip");
+        QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("functions");
         QTest::addColumn<QStringList>("conditions");
         const QStringList fNum = {"без условий", "кол-во", "сумма"}, fOther = {"без условий", "кол-во"};
@@ -206,11 +206,11 @@ private slots:
     }
     void menus()
     {
-        QFETCH(int, tip);
+        QFETCH(int, type);
         QFETCH(QStringList, functions);
         QFETCH(QStringList, conditions);
-        TPropQuery p;
-        p.append(rec("X", TFieldType(tip), "X"));
+        NavFieldSettings p;
+        p.append(rec("X", StoredFieldType(type), "X"));
         ConditionGrid g;
         g.resetFrom(p);
         ConditionEditor e(g, p);
@@ -222,7 +222,7 @@ private slots:
 
     void conditionWords()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionEditor e(g, p);
@@ -232,7 +232,7 @@ private slots:
         e.chooseWord(1, colWhere, "без условий");
         QCOMPARE(g.cell(1, colWhere), QString());
         QCOMPARE(g.cell(1, colValues), QString("ов"));
-        QCOMPARE(p.rec(1)->tip, ftString);
+        QCOMPARE(p.rec(1)->type, ftString);
     }
 
     // Choosing functions in turn on a row of each type, then "без условий".
@@ -249,17 +249,17 @@ private slots:
     {
         QFETCH(int, row);
         QFETCH(QStringList, choices);
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         g.setGrouped(2, true);
         ConditionEditor e(g, p);
-        const TFieldType original = p.rec(row)->tip;
+        const StoredFieldType original = p.rec(row)->type;
         for (const QString &f : choices)
             e.chooseWord(row, colFunc, f);
         QCOMPARE(g.cell(row, colFunc), choices.last());
-        QCOMPARE(p.rec(row)->tip, ftInteger);
-        QCOMPARE(p.rec(row)->vOld_RecQuery_tip, original);
+        QCOMPARE(p.rec(row)->type, ftInteger);
+        QCOMPARE(p.rec(row)->savedType, original);
         QCOMPARE(e.menuWords(row, colWhere), kIntWords);
         QCOMPARE(g.cell(row, colType), QString::number(row + 1) + " (Integer)");
         // Only the aggregated row and the grouped one stay shown.
@@ -269,15 +269,15 @@ private slots:
         e.chooseWord(row, colFunc, "без условий");
         QCOMPARE(g.cell(row, colFunc), QString());
         QVERIFY(!g.isShown(row));
-        QCOMPARE(p.rec(row)->tip, original);
-        QCOMPARE(p.rec(row)->vOld_RecQuery_tip, ftUnknown);
+        QCOMPARE(p.rec(row)->type, original);
+        QCOMPARE(p.rec(row)->savedType, ftUnknown);
         QCOMPARE(g.cell(row, colType), QString::number(row + 1) + typeText(original));
     }
 
     // Other windows set cells by row: none of the user's rules follow.
     void programmaticChangesRunNoRules()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionGridView view;
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(g.rows(), 4);
         QCOMPARE(p.count(), 4);
         QCOMPARE(g.cell(1, colWhere), QString("без условий"));
-        QCOMPARE(p.rec(1)->tip, ftString);
+        QCOMPARE(p.rec(1)->type, ftString);
         QCOMPARE(p.rec(0)->title, QString("Номер"));
     }
 
@@ -297,7 +297,7 @@ private slots:
 
     void duplicateByReference()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionEditor e(g, p);
@@ -308,14 +308,14 @@ private slots:
         QCOMPARE(g.cell(3, colNazv), QString("Дата"));
         QCOMPARE(g.cell(4, colNazv), QString("{4}"));
         QCOMPARE(g.cell(4, colType), QString("5 (Date field)"));
-        const TRecQuery *copy = p.rec(4);
-        QCOMPARE(copy->Naim, QString("D"));
+        const NavField *copy = p.rec(4);
+        QCOMPARE(copy->expression, QString("D"));
         QCOMPARE(copy->title, QString("Дата"));
-        QCOMPARE(copy->tip, ftDate);
-        QCOMPARE(copy->grColumnWidth, 80);
-        QCOMPARE(copy->grColumnNav, 3);
-        QVERIFY(copy->grColumn);
-        QVERIFY(!p.rec(3)->grColumn);
+        QCOMPARE(copy->type, ftDate);
+        QCOMPARE(copy->width, 80);
+        QCOMPARE(copy->picker, 3);
+        QVERIFY(copy->added);
+        QVERIFY(!p.rec(3)->added);
 
         // Another row's number is only a title.
         e.beginTitleEdit(2);
@@ -327,13 +327,13 @@ private slots:
         e.duplicateRow(1);
         QCOMPARE(g.rows(), 6);
         QCOMPARE(g.cell(5, colNazv), QString("{2}"));
-        QCOMPARE(p.rec(5)->Naim, QString("FAM"));
+        QCOMPARE(p.rec(5)->expression, QString("FAM"));
         QCOMPARE(g.cell(5, colType), QString("6 (String)"));
     }
 
     void typedTitleRenames()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionEditor e(g, p);
@@ -345,7 +345,7 @@ private slots:
 
     void caseFormulaRow()
     {
-        TPropQuery p;
+        NavFieldSettings p;
         for (int i = 1; i <= 10; ++i)
             p.append(rec(QString("F%1").arg(i), ftInteger, QString("Поле %1").arg(i)));
         ConditionGrid g;
@@ -359,13 +359,13 @@ private slots:
         QCOMPARE(p.rec(4)->title, QString("Поле 5"));
         QCOMPARE(g.cell(10, colNazv), typed);
         QCOMPARE(g.cell(10, colType), QString("11 (Integer)"));
-        const TRecQuery *f = p.rec(10);
-        QCOMPARE(f->Naim, QString("case when F1 > 0 then F10 else {11} end"));
+        const NavField *f = p.rec(10);
+        QCOMPARE(f->expression, QString("case when F1 > 0 then F10 else {11} end"));
         QCOMPARE(f->title, typed);
-        QCOMPARE(f->tip, ftInteger);
-        QCOMPARE(f->grColumnWidth, -1);
-        QCOMPARE(f->grColumnNav, -1);
-        QVERIFY(f->grColumn);
+        QCOMPARE(f->type, ftInteger);
+        QCOMPARE(f->width, -1);
+        QCOMPARE(f->picker, -1);
+        QVERIFY(f->added);
 
         // A text starting with "case" typed into another column is just a value.
         e.editCell(0, colValues, "case");
@@ -374,7 +374,7 @@ private slots:
 
     void changeTitleExpands()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionEditor e(g, p);
@@ -383,12 +383,12 @@ private slots:
         e.changeTitle(4, "{1} * {3}");
         QCOMPARE(g.cell(4, colNazv), QString("{1} * {3}"));
         QCOMPARE(p.rec(4)->title, QString("{1} * {3}"));
-        QCOMPARE(p.rec(4)->Naim, QString("ID * PAY"));
+        QCOMPARE(p.rec(4)->expression, QString("ID * PAY"));
     }
 
     void formulaDialogExpression()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         g.setCell(1, colFunc, kFuncCount);
@@ -396,7 +396,7 @@ private slots:
         QStringList titles;
         for (int i = 0; i < p.count(); ++i)
             titles << p.rec(i)->title;
-        TFormula_Field dialog(titles);
+        FormulaFieldDialog dialog(titles);
         QCOMPARE(dialog.windowTitle(), QString("Ввод формулы"));
         dialog.setFieldPart([&](int position) { return e.formulaPart(position); });
         dialog.fieldDoubleClicked(1);
@@ -405,34 +405,34 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.formulaText(), QString(" Фамилия + Номер"));
-        QCOMPARE(dialog.Formula_Fld,
+        QCOMPARE(dialog.m_formula,
                  QString("( count(case when FAM is null then 0 else FAM end) + case when ID is null then 0 else ID end)"));
 
         // A plain text field only shows; a date goes in as it is; a sum is summed.
         g.setCell(1, colFunc, QString());
         g.setCell(2, colFunc, kFuncSum);
-        TFormula_Field second(titles);
+        FormulaFieldDialog second(titles);
         second.setFieldPart([&](int position) { return e.formulaPart(position); });
         second.fieldDoubleClicked(1);
-        QCOMPARE(second.Formula_Fld, QString());
+        QCOMPARE(second.m_formula, QString());
         second.fieldDoubleClicked(3);
         second.operatorDoubleClicked(1);
         second.fieldDoubleClicked(2);
         QCOMPARE(second.formulaText(), QString(" Фамилия Дата - Сумма"));
-        QCOMPARE(second.Formula_Fld, QString("D - sum(case when PAY is null then 0 else PAY end)"));
+        QCOMPARE(second.m_formula, QString("D - sum(case when PAY is null then 0 else PAY end)"));
 
         // Without the navigator's handler only the visible formula grows.
-        TFormula_Field plain(titles);
+        FormulaFieldDialog plain(titles);
         plain.fieldDoubleClicked(0);
         QCOMPARE(plain.formulaText(), QString(" Номер"));
-        QCOMPARE(plain.Formula_Fld, QString());
+        QCOMPARE(plain.m_formula, QString());
     }
 
     // ---- the widget
 
     void widgetLooks()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         ConditionGridView view;
@@ -503,12 +503,12 @@ private slots:
         QTest::keyClick(title, Qt::Key_Return);
         QTRY_COMPARE(g.rows(), 5);
         QCOMPARE(g.cell(1, colNazv), QString("Фамилия"));
-        QCOMPARE(p.rec(4)->Naim, QString("FAM"));
+        QCOMPARE(p.rec(4)->expression, QString("FAM"));
     }
 
     void titleMenuDialogs()
     {
-        TPropQuery p = fourFields();
+        NavFieldSettings p = fourFields();
         ConditionGrid g;
         g.resetFrom(p);
         g.setCell(0, colFunc, kFuncSum);
@@ -516,37 +516,37 @@ private slots:
         view.setGrid(&g, &p);
         view.show();
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<TFormula_Field *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<FormulaFieldDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             d->fieldDoubleClicked(0);
             d->operatorDoubleClicked(2);
             d->fieldDoubleClicked(2);
-            d->btnOk->click();
+            d->m_ok->click();
         });
         view.newFormulaRow();
         QCOMPARE(g.rows(), 5);
         QCOMPARE(g.cell(4, colNazv), QString("{ Номер * Сумма}"));
         QCOMPARE(p.rec(4)->title, QString(" Номер * Сумма"));
-        QCOMPARE(p.rec(4)->Naim, QString("( sum(case when ID is null then 0 else ID end) * case when PAY is null then "
+        QCOMPARE(p.rec(4)->expression, QString("( sum(case when ID is null then 0 else ID end) * case when PAY is null then "
                                          "0 else PAY end)"));
 
         view.setCurrentIndex(g.index(4, colNazv));
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<TfEdit_NavFunc *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<FunctionEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
             QCOMPARE(d->windowTitle(), QString("Редактирование параматра"));
-            QCOMPARE(d->edFunc->text(), QString("{ Номер * Сумма}"));
-            d->edFunc->setText("{1} + 1");
+            QCOMPARE(d->m_functionEdit->text(), QString("{ Номер * Сумма}"));
+            d->m_functionEdit->setText("{1} + 1");
             d->accept();
         });
         view.editSelectedTitle();
         QCOMPARE(g.cell(4, colNazv), QString("{1} + 1"));
-        QCOMPARE(p.rec(4)->Naim, QString("ID + 1"));
+        QCOMPARE(p.rec(4)->expression, QString("ID + 1"));
 
         QTimer::singleShot(0, [] {
-            auto *d = qobject_cast<TfEdit_NavFunc *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<FunctionEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            d->edFunc->setText("прочь");
+            d->m_functionEdit->setText("прочь");
             d->reject();
         });
         view.editSelectedTitle();
@@ -559,13 +559,13 @@ private slots:
     void dragRowAndRun()
     {
         auto w = list();
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
         ConditionGrid &g = *nav->conditionGrid();
         g.setCell(0, colWhere, "больше");
         g.setCell(0, colValues, "0");
         nav->showNavigator();
-        kv::nav::ConditionGridView *view = nav->GrNavig;
+        kv::nav::ConditionGridView *view = nav->m_conditionView;
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCOMPARE(g.rows(), 4);
 
@@ -581,10 +581,10 @@ private slots:
         QCOMPARE(g.cell(1, colNazv), QString("Сумма"));
         QCOMPARE(g.cell(3, colType), QString("4 (String)"));
         QCOMPARE(g.cell(1, colType), QString("2 (Binary-Coded)"));
-        QCOMPARE(nav->propQuery().rec(3)->Naim, QString("FAM"));
+        QCOMPARE(nav->propQuery().rec(3)->expression, QString("FAM"));
         QCOMPARE(g.cell(0, colWhere), QString("больше"));
 
-        nav->TBXItem1Click();
+        nav->runQuery();
         QVERIFY(m_ds->isActive());
         QStringList labels;
         for (int i = 0; i < m_ds->fieldCount(); ++i)
@@ -596,17 +596,17 @@ private slots:
     // Column 7 of a row whose record names a picker asks the picker, not the editor.
     void valuePicker()
     {
-        TNav_List pickers;
+        ValuePickers pickers;
         QWidget *askedFor = nullptr;
         pickers.set(3, [&](QWidget *parent) -> std::optional<QString> {
             askedFor = parent;
             return QString("12/15");
         });
         auto w = list(&pickers);
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
         nav->showNavigator();
-        ConditionGridView *view = nav->GrNavig;
+        ConditionGridView *view = nav->m_conditionView;
         ConditionGrid &g = *nav->conditionGrid();
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(g.index(3, colValues)).center());
         QCOMPARE(askedFor, w.get());

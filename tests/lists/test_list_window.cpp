@@ -1,12 +1,12 @@
 // The list window base over a real dataset: choosing, search, the filter box,
 // copying a column, sorting from the title menu, footers, the navigator slot,
 // and the data state panel.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "list_window.h"
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 #include "platform/scripted_messages.h"
 #include "test_support.h"
 
@@ -23,29 +23,29 @@ using kv::platform::ScriptedMessages;
 class TestListWindow : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<kv::data::TDM> m_dm;
+    std::unique_ptr<kv::data::DataModule> m_dm;
     std::unique_ptr<Dataset> m_ds;
 
     void exec(const QString &sql)
     {
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
-    std::unique_ptr<TfParent_Spisok> window()
+    std::unique_ptr<ListWindow> window()
     {
-        auto w = std::make_unique<TfParent_Spisok>();
+        auto w = std::make_unique<ListWindow>();
         w->setDataset(m_ds.get());
         w->show();
         return w;
     }
-    void pointAt(TfParent_Spisok &w, const QString &field)
+    void pointAt(ListWindow &w, const QString &field)
     {
-        const int col = w.DBGridEh1->columnOfField(field);
-        w.c = col + 1;
-        w.Find_Prop.Field_Copy = field;
-        w.Find_Prop.Title_Field = w.DBGridEh1->columnTitle(col);
+        const int col = w.m_grid->columnOfField(field);
+        w.m_menuColumn = col + 1;
+        w.m_search.field = field;
+        w.m_search.title = w.m_grid->columnTitle(col);
     }
 
 private slots:
@@ -53,7 +53,7 @@ private slots:
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<kv::data::TDM>();
+        m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, FAM VARCHAR(40), D DATE, PAY NUMERIC(18,2), FLAG BOOLEAN)");
         exec("INSERT INTO T VALUES (1, 'Иванов', DATE '2026-03-01', 10.50, TRUE)");
@@ -88,10 +88,10 @@ private slots:
         auto w = window();
         m_ds->setCurrentRow(1);
         for (int row : ticked)
-            w->DBGridEh1->selectRow(row, true);
-        w->TBXIVibor->setEnabled(true);
-        w->TBXIViborClick();
-        QCOMPARE(w->vID, vid);
+            w->m_grid->selectRow(row, true);
+        w->m_choose->setEnabled(true);
+        w->chooseRows();
+        QCOMPARE(w->chosenKeys, vid);
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(m_ds->currentRow(), 1);
     }
@@ -101,10 +101,10 @@ private slots:
         Dataset noId(*m_dm, "dNoId");
         noId.setSelectSql("SELECT FAM FROM T");
         noId.open();
-        TfParent_Spisok w;
+        ListWindow w;
         w.setDataset(&noId);
-        w.TBXIViborClick();
-        QCOMPARE(w.vID, QString());
+        w.chooseRows();
+        QCOMPARE(w.chosenKeys, QString());
         QCOMPARE(w.result(), int(QDialog::Accepted));
     }
 
@@ -115,27 +115,27 @@ private slots:
         // Text: containment of the upper-cased value, whatever the letter case stored.
         pointAt(*w, "FAM");
         msgs.expectInput("петров", "");
-        w->SearchClick();
+        w->searchColumn();
         QCOMPARE(m_ds->recordCount(), 2);
-        QVERIFY(w->TBXCheckFilter->isChecked());
-        QCOMPARE(w->TBXCheckFilter->toolTip(), QString("Отменить фильтр"));
+        QVERIFY(w->m_filter->isChecked());
+        QCOMPARE(w->m_filter->toolTip(), QString("Отменить фильтр"));
         // A quote is a character like any other.
         msgs.expectInput("о'н", "");
-        w->SearchClick();
+        w->searchColumn();
         QCOMPARE(m_ds->recordCount(), 1);
         QCOMPARE(m_ds->fieldValue("ID").toInt(), 2);
         // Dates and numbers: equality with the typed text; a second search replaces the first.
         pointAt(*w, "D");
         msgs.expectInput("01.03.2026", "");
-        w->SearchClick();
+        w->searchColumn();
         QCOMPARE(m_ds->recordCount(), 2);
         // Cancel changes nothing (an unscripted box is cancelled).
-        w->SearchClick();
+        w->searchColumn();
         QCOMPARE(m_ds->recordCount(), 2);
         // Unticking the box brings every fetched row back.
-        w->TBXCheckFilter->setChecked(false);
+        w->m_filter->setChecked(false);
         QCOMPARE(m_ds->recordCount(), 4);
-        QCOMPARE(w->TBXCheckFilter->toolTip(), QString("Применить фильтр"));
+        QCOMPARE(w->m_filter->toolTip(), QString("Применить фильтр"));
         QCOMPARE(msgs.unexpected().size(), 1); // the cancelled input
     }
 
@@ -144,72 +144,72 @@ private slots:
         auto w = window();
         pointAt(*w, "FAM");
         m_ds->setCurrentRow(2);
-        w->CopyClick();
+        w->copyColumn();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ПЕТРОВ"));
-        w->DBGridEh1->selectRow(3, true);
-        w->DBGridEh1->selectRow(0, true);
-        w->CopyClick();
+        w->m_grid->selectRow(3, true);
+        w->m_grid->selectRow(0, true);
+        w->copyColumn();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("петрова/Иванов"));
         QCOMPARE(m_ds->currentRow(), 2);
-        QVERIFY(w->StatusBar1->findChild<QLabel *>()->text() == "Выделено 2 записей");
+        QVERIFY(w->m_statusBar->findChild<QLabel *>()->text() == "Выделено 2 записей");
     }
 
     void sortFromTitleMenu()
     {
         auto w = window();
         pointAt(*w, "PAY");
-        w->SortDescClick();
+        w->sortDescending();
         QCOMPARE(m_ds->value(0, "ID").toInt(), 3);
-        w->SortDescClick(); // already descending: nothing happens
-        QCOMPARE(w->DBGridEh1->columnSortState(w->c - 1), -1);
-        w->SortAscClick();
-        QCOMPARE(w->DBGridEh1->columnSortState(w->c - 1), 1);
+        w->sortDescending(); // already descending: nothing happens
+        QCOMPARE(w->m_grid->columnSortState(w->m_menuColumn - 1), -1);
+        w->sortAscending();
+        QCOMPARE(w->m_grid->columnSortState(w->m_menuColumn - 1), 1);
         QCOMPARE(m_ds->value(3, "ID").toInt(), 3);
-        const int payCol = w->c - 1;
+        const int payCol = w->m_menuColumn - 1;
         pointAt(*w, "FAM");
-        w->SortAscClick();
-        QCOMPARE(w->DBGridEh1->columnSortState(payCol), 0);
-        QCOMPARE(w->DBGridEh1->tag(), w->c - 1);
+        w->sortAscending();
+        QCOMPARE(w->m_grid->columnSortState(payCol), 0);
+        QCOMPARE(w->m_grid->tag(), w->m_menuColumn - 1);
     }
 
     void footers()
     {
         auto w = window();
-        w->TBXISumm->setChecked(true);
-        w->TBXISummClick();
-        const auto footer = [&](const QString &f) { return w->DBGridEh1->footerText(w->DBGridEh1->columnOfField(f)); };
+        w->m_sums->setChecked(true);
+        w->toggleFooterSums();
+        const auto footer = [&](const QString &f) { return w->m_grid->footerText(w->m_grid->columnOfField(f)); };
         QCOMPARE(footer("FAM"), QString("4"));
         QCOMPARE(footer("D"), QString("3"));
         QCOMPARE(footer("PAY"), QString("60,75"));
         QCOMPARE(footer("FLAG"), QString());
-        w->TBXISumm->setChecked(false);
-        w->TBXISummClick();
+        w->m_sums->setChecked(false);
+        w->toggleFooterSums();
         QCOMPARE(footer("PAY"), QString());
     }
 
     void navigatorIsCreatedOnce()
     {
         auto w = window();
-        TNavigator *first = w->Create_Nav(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->DBGridEh1,
+        QueryNavigator *first = w->createNavigator(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->m_grid,
                                           "NavSubmenuItem_T", m_ds.get(), {}, "1001\\", nullptr);
         QVERIFY(first);
-        QCOMPARE(w->Create_Nav(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->DBGridEh1, "NavSubmenuItem_T",
+        QCOMPARE(w->createNavigator(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, "T", w->m_grid, "NavSubmenuItem_T",
                                m_ds.get(), {}, "1001\\", nullptr),
                  first);
         first->showNavigator();
-        QVERIFY(!w->TBXToolbar1->isVisible());
-        first->TBXItem1Click();
-        QVERIFY(w->TBXToolbar1->isVisible());
+        QVERIFY(!w->m_toolBar->isVisible());
+        first->runQuery();
+        QVERIFY(w->m_toolBar->isVisible());
 
-        TfParent_Spisok broken;
+        ListWindow broken;
         try {
-            broken.Create_Nav(&broken, &broken, nullptr, nullptr, "", broken.DBGridEh1, "", nullptr, {}, "1002\\",
+            broken.createNavigator(&broken, &broken, nullptr, nullptr, "", broken.m_grid, "", nullptr, {}, "1002\\",
                               nullptr);
             QFAIL("expected an error");
         } catch (const kv::fb::Error &e) {
             QCOMPARE(e.message(), QString("Ошибка создания объекта (Навигатор)! Повторите действие."));
         }
-        QVERIFY(broken.Nav.isNull());
+        QVERIFY(broken.m_navigator.isNull());
     }
 
     void dataStatePanel()
@@ -218,8 +218,8 @@ private slots:
         auto *label = new QLabel(bar);
         bar->addWidget(label);
         {
-            TStatusDS st;
-            st.setSB(bar);
+            EditStateIndicator st;
+            st.setStatusBar(bar);
             st.setEdited(true);
             QCOMPARE(label->text(), QString("Состояние данных: Редактирование"));
             st.setInserted(true);

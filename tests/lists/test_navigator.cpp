@@ -1,13 +1,13 @@
 // The query navigator on a real database and real files: transfer files, saved settings
 // under QBE, the stored default, and the runner with its error files.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_model.h"
 #include "fb/fb_statement.h"
 #include "list_window.h"
 #include "navigator/nav_settings.h"
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 #include "navigator/statement_builder.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -59,13 +59,13 @@ QStringList filesUnder(const QString &dir)
     return out;
 }
 
-TRecQuery rec(const QString &naim, TFieldType tip, const QString &title, int width)
+NavField rec(const QString &naim, StoredFieldType type, const QString &title, int width)
 {
-    TRecQuery r;
-    r.Naim = naim;
-    r.tip = tip;
+    NavField r;
+    r.expression = naim;
+    r.type = type;
     r.title = title;
-    r.grColumnWidth = width;
+    r.width = width;
     return r;
 }
 
@@ -80,21 +80,21 @@ const QByteArray kTwoStreams = QByteArray::fromHex("0200000009000000cef2e1eef02e
 class TestNavigator : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<kv::data::TDM> m_dm;
+    std::unique_ptr<kv::data::DataModule> m_dm;
     std::unique_ptr<Dataset> m_ds;
-    TPropQuery m_prop;
+    NavFieldSettings m_prop;
 
     void exec(const QString &sql)
     {
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
     void addSetNav(int id, const QString &from, const QByteArray &grid = {})
     {
         kv::data::UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar,
+        kv::fb::Statement s(m_dm->db,
                             "INSERT INTO SET_NAV (ID, NAME, NASTR_GRID, QUERY, GR) VALUES (:ID, :NAME, :G, :Q, :GR)");
         s.setParam("ID", id);
         s.setParam("NAME", from);
@@ -107,17 +107,17 @@ class TestNavigator : public QObject {
     QString qbe() const { return m_dm->LocalDataPath + "/QBE"; }
     int rowsOfT()
     {
-        kv::fb::Statement s(m_dm->dbDolmar, "SELECT COUNT(*) FROM T");
+        kv::fb::Statement s(m_dm->db, "SELECT COUNT(*) FROM T");
         s.execute(m_dm->readTr());
         s.fetch();
         return s.value(0).toInt();
     }
 
     // A list window over the test dataset with the navigator of SET_NAV row id.
-    std::unique_ptr<TfParent_Spisok> list(int id, const QString &from, const QString &key,
-                                          const TParamQueryList &params = {{"Cnt_Grid", 100}})
+    std::unique_ptr<ListWindow> list(int id, const QString &from, const QString &key,
+                                          const QueryParameters &params = {{"Cnt_Grid", 100}})
     {
-        auto w = std::make_unique<TfParent_Spisok>();
+        auto w = std::make_unique<ListWindow>();
         w->setDataset(m_ds.get());
         w->resize(800, 500);
         w->show();
@@ -125,7 +125,7 @@ class TestNavigator : public QObject {
         m_dm->dSet_nav->open();
         if (!m_dm->dSet_nav->locate("ID", id))
             return nullptr;
-        w->Create_Nav(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, from, w->DBGridEh1, "NavSubmenuItem_" + key,
+        w->createNavigator(w.get(), w.get(), m_ds.get(), m_dm->dSet_nav, from, w->m_grid, "NavSubmenuItem_" + key,
                       m_ds.get(), params, key + "\\", nullptr);
         w->fillSavedSettings();
         return w;
@@ -136,7 +136,7 @@ private slots:
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<kv::data::TDM>();
+        m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         QVERIFY(!m_dm->LocalDataPath.isEmpty());
         exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, FAM VARCHAR(40), PAY NUMERIC(18,2))");
@@ -147,9 +147,9 @@ private slots:
         exec("CREATE PROCEDURE P_T (MIN_ID INTEGER) RETURNS (ID INTEGER, FAM VARCHAR(40), PAY NUMERIC(18,2)) AS "
              "BEGIN FOR SELECT ID, FAM, PAY FROM T WHERE ID >= :MIN_ID ORDER BY ID INTO :ID, :FAM, :PAY DO SUSPEND; "
              "END");
-        m_prop.append(rec("ID", TFieldType::ftInteger, "Номер", 60));
-        m_prop.append(rec("FAM", TFieldType::ftString, "Фамилия", 150));
-        m_prop.append(rec("PAY", TFieldType::ftBCD, "Сумма", -1));
+        m_prop.append(rec("ID", StoredFieldType::ftInteger, "Номер", 60));
+        m_prop.append(rec("FAM", StoredFieldType::ftString, "Фамилия", 150));
+        m_prop.append(rec("PAY", StoredFieldType::ftBCD, "Сумма", -1));
         addSetNav(9001, "T");
         addSetNav(9002, "T");
         addSetNav(9003, "P_T(:MIN_ID)");
@@ -274,18 +274,18 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(!kv::nav::isSafeSettingName(name));
         auto w = list(9001, "T", "9001");
-        QVERIFY(w && w->Nav);
+        QVERIFY(w && w->m_navigator);
         const QStringList before = filesUnder(m_env.root());
-        QVERIFY_THROWS_EXCEPTION(NavError, w->Nav->saveSetting(name));
+        QVERIFY_THROWS_EXCEPTION(NavError, w->m_navigator->saveSetting(name));
         QCOMPARE(filesUnder(m_env.root()), before);
-        QCOMPARE(w->Nav->savedSettings(), QStringList());
+        QCOMPARE(w->m_navigator->savedSettings(), QStringList());
     }
 
     void saveLoadDelete()
     {
         auto w = list(9002, "T", "9002");
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
         QVERIFY(nav->hasStoredDefault());
         QCOMPARE(nav->statusText(0), QString("Настройка навигатора:"));
         QCOMPARE(nav->statusText(1), QString("по умолчанию"));
@@ -297,7 +297,7 @@ private slots:
         {
             ScriptedMessages msgs;
             msgs.expectInput(" Без фамилии ", "Имя");
-            nav->TBXSubmenuItem1Click();
+            nav->saveSettingAs();
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
             QCOMPARE(msgs.shown().first().caption, QString("Сохранение новой настройки"));
         }
@@ -315,12 +315,12 @@ private slots:
         QVERIFY(ini.hasSection("NavSubmenuItem_9002"));
         QVERIFY(readAll(qbe() + "/NavSubmenuItem.ini").contains(kv::platform::toWin1251("Без фамилии")));
 
-        nav->TBXSubmenuItem2Click();
+        nav->restoreDefault();
         QVERIFY(nav->conditionGrid()->isShown(1));
         QCOMPARE(nav->conditionGrid()->cell(0, kv::nav::colWhere), QString());
         QVERIFY(nav->loadedFiles().isEmpty());
 
-        nav->TBXStringList1Click(1);
+        nav->loadSavedSetting(1);
         QCOMPARE(nav->statusText(1), QString("Без фамилии"));
         QVERIFY(!nav->conditionGrid()->isShown(1));
         QCOMPARE(nav->conditionGrid()->cell(0, kv::nav::colWhere), QString("больше"));
@@ -332,8 +332,8 @@ private slots:
 
         // Another window of the same list sees the names.
         auto other = list(9002, "T", "9002");
-        QCOMPARE(other->Nav->savedSettings(), nav->savedSettings());
-        QCOMPARE(other->TBXStringList1->actions().size(), 2);
+        QCOMPARE(other->m_navigator->savedSettings(), nav->savedSettings());
+        QCOMPARE(other->m_savedSettingsMenu->actions().size(), 2);
         other.reset();
 
         // Export the loaded setting and import it into another list.
@@ -344,11 +344,11 @@ private slots:
         QCOMPARE(carried[1].name, QString("Без фамилии.pqr"));
         QCOMPARE(carried[1].data, readAll(folder + "/Без фамилии.pqr"));
         auto third = list(9001, "T", "9001");
-        third->Nav->importFrom(m_env.path("march.nav"));
-        QCOMPARE(third->Nav->savedSettings(), QStringList({"Без фамилии"}));
+        third->m_navigator->importFrom(m_env.path("march.nav"));
+        QCOMPARE(third->m_navigator->savedSettings(), QStringList({"Без фамилии"}));
         QCOMPARE(readAll(qbe() + "/9001/Без фамилии.dat"), readAll(folder + "/Без фамилии.dat"));
-        third->Nav->TBXStringList1Click(0);
-        QVERIFY(!third->Nav->conditionGrid()->isShown(1));
+        third->m_navigator->loadSavedSetting(0);
+        QVERIFY(!third->m_navigator->conditionGrid()->isShown(1));
         third.reset();
 
         // Delete: No keeps everything, Yes removes the files and the entry of both lists.
@@ -356,11 +356,11 @@ private slots:
             ScriptedMessages msgs;
             msgs.expectQuestion(Messages::Answer::No, "Удалить выбранную настройку навигатора?",
                                 Messages::Kind::WarningQuestion);
-            nav->TBXStringList2Click(0);
+            nav->deleteSavedSetting(0);
             QCOMPARE(nav->savedSettings().size(), 2);
             msgs.expectQuestion(Messages::Answer::Yes, "Удалить выбранную настройку навигатора?",
                                 Messages::Kind::WarningQuestion);
-            nav->TBXStringList2Click(0);
+            nav->deleteSavedSetting(0);
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         }
         QCOMPARE(nav->savedSettings(), QStringList({"Без фамилии"}));
@@ -372,7 +372,7 @@ private slots:
         // A missing grid file names its path in the error.
         QFile::remove(folder + "/Без фамилии.dat");
         try {
-            nav->TBXStringList1Click(0);
+            nav->loadSavedSetting(0);
             QFAIL("expected an error");
         } catch (const NavError &e) {
             QCOMPARE(e.message(), "Ошибка загрузки настройки навигатора!(" + folder +
@@ -385,24 +385,24 @@ private slots:
     void runnerRebuildsColumnsWithParameters()
     {
         auto w = list(9003, "P_T(:MIN_ID)", "9003", {{"Cnt_Grid", 2}, {"min_id", 2}});
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
         nav->conditionGrid()->setShown(2, false); // PAY is fetched and hidden
         nav->showNavigator();
         QVERIFY(nav->isVisible());
-        QVERIFY(!w->TBXToolbar1->isVisible());
-        QSignalSpy executed(nav, &TNavigator::queryExecuted);
-        nav->TBXItem1Click();
+        QVERIFY(!w->m_toolBar->isVisible());
+        QSignalSpy executed(nav, &QueryNavigator::queryExecuted);
+        nav->runQuery();
         QCOMPARE(executed.size(), 1);
         QVERIFY(!nav->isVisible());
-        QVERIFY(w->TBXToolbar1->isVisible());
-        QVERIFY(w->DBGridEh1->isVisible());
+        QVERIFY(w->m_toolBar->isVisible());
+        QVERIFY(w->m_grid->isVisible());
         QCOMPARE(m_ds->selectSql(), QString("Select first :cnt_grid ID, FAM, PAY from P_T(:MIN_ID)"));
         // Cnt_Grid and the procedure's parameter, names in any letter case.
         QCOMPARE(m_ds->recordCount(), 2);
         QCOMPARE(m_ds->value(0, "ID").toInt(), 2);
         QCOMPARE(m_ds->value(1, "FAM").toString(), QString("Петров"));
-        TDBGridEh *gr = w->DBGridEh1;
+        DataGrid *gr = w->m_grid;
         QCOMPARE(gr->columnCount(), 3);
         QCOMPARE(gr->columnTitle(0), QString("Номер"));
         QCOMPARE(gr->columnTitle(1), QString("Фамилия"));
@@ -413,21 +413,21 @@ private slots:
 
         // Going back to the navigator keeps the width the user gave a column.
         gr->setColumnWidth(1, 210);
-        w->TBXINavigatorClick();
+        w->showNavigator();
         QVERIFY(nav->isVisible());
-        QCOMPARE(nav->propQuery().rec(1)->grColumnWidth, 210);
+        QCOMPARE(nav->propQuery().rec(1)->width, 210);
         // Hiding without running leaves the rows as they are.
-        nav->TBXItem2->trigger();
+        nav->m_hide->trigger();
         QVERIFY(!nav->isVisible());
-        QVERIFY(w->TBXToolbar1->isVisible());
+        QVERIFY(w->m_toolBar->isVisible());
         QCOMPARE(executed.size(), 1);
         QCOMPARE(m_ds->recordCount(), 2);
 
         // F9 in the condition grid runs the query.
-        w->TBXINavigatorClick();
+        w->showNavigator();
         QApplication::setActiveWindow(w.get());
-        nav->GrNavig->setFocus();
-        QTest::keyClick(nav->GrNavig, Qt::Key_F9);
+        nav->m_conditionView->setFocus();
+        QTest::keyClick(nav->m_conditionView, Qt::Key_F9);
         QCOMPARE(executed.size(), 2);
         QVERIFY(!nav->isVisible());
         QCOMPARE(gr->columnWidth(1), 210);
@@ -437,20 +437,20 @@ private slots:
     void storedDefaultOfASeededList()
     {
         auto w = list(1, "SPISOK_ALL_POST", "1001", {{"Cnt_Grid", 50}});
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
-        QCOMPARE(nav->id_dSet_Nav(), 1);
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
+        QCOMPARE(nav->setNavId(), 1);
         QVERIFY(nav->defaultQuery().contains("SPISOK_ALL_POST"));
         QCOMPARE(m_ds->selectSql(), nav->defaultQuery());
         QCOMPARE(nav->propQuery().count(), 17);
         QCOMPARE(nav->conditionGrid()->rows(), 17);
         // The working copy of the default field settings.
-        TPropQuery tmp;
-        QVERIFY(tmp.LoadFromFileRecQuery(m_dm->LocalDataPath + "/tmpGr_Nastr.ini"));
+        NavFieldSettings tmp;
+        QVERIFY(tmp.loadFromFile(m_dm->LocalDataPath + "/tmpGr_Nastr.ini"));
         QCOMPARE(tmp.count(), 17);
-        nav->TBXItem1Click();
+        nav->runQuery();
         QVERIFY(m_ds->isActive());
-        TDBGridEh *gr = w->DBGridEh1;
+        DataGrid *gr = w->m_grid;
         QCOMPARE(gr->columnCount(), 17);
         QCOMPARE(gr->columnTitle(0), nav->propQuery().rec(0)->title);
         QVERIFY(gr->isColumnVisible(0));
@@ -461,13 +461,13 @@ private slots:
     void failedQueryLeavesErrorFiles()
     {
         auto w = list(9001, "T", "9001");
-        QVERIFY(w && w->Nav);
-        TNavigator *nav = w->Nav;
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
         // A statement that cannot be built never reaches the server.
         nav->showNavigator();
         nav->conditionGrid()->setCondition(0, "равно", QString(QChar(0)));
         try {
-            nav->TBXItem1Click();
+            nav->runQuery();
             QFAIL("expected an error");
         } catch (const NavError &e) {
             QCOMPARE(e.message(), QString("Ошибка формирования запроса к данным!"));
@@ -480,26 +480,26 @@ private slots:
         QFile::remove(qbe() + "/error_query.err");
         QFile::remove(qbe() + "/error_PropQuery.err");
         try {
-            nav->TBXItem1Click();
+            nav->runQuery();
             QFAIL("expected an error");
         } catch (const NavError &e) {
             QCOMPARE(e.message(), kRunError);
         }
         QVERIFY(!m_ds->isActive());
-        QVERIFY(w->DBGridEh1->isHidden());
-        QCOMPARE(w->DBGridEh1->columnCount(), 0);
+        QVERIFY(w->m_grid->isHidden());
+        QCOMPARE(w->m_grid->columnCount(), 0);
         QVERIFY(!nav->isVisible());
         QCOMPARE(readAll(qbe() + "/error_query.err"), kv::platform::toWin1251(sql));
-        TPropQuery saved;
-        QVERIFY(saved.LoadFromFileRecQuery(qbe() + "/error_PropQuery.err"));
+        NavFieldSettings saved;
+        QVERIFY(saved.loadFromFile(qbe() + "/error_PropQuery.err"));
         QCOMPARE(saved.count(), 3);
         QCOMPARE(saved.rec(1)->title, QString("Фамилия"));
 
         // The next query that works brings the grid and its columns back.
         nav->conditionGrid()->setCondition(0, "в диапазоне", "2/3");
-        nav->TBXItem1Click();
-        QVERIFY(w->DBGridEh1->isVisibleTo(w.get()));
-        QCOMPARE(w->DBGridEh1->columnCount(), 3);
+        nav->runQuery();
+        QVERIFY(w->m_grid->isVisibleTo(w.get()));
+        QCOMPARE(w->m_grid->columnCount(), 3);
         QCOMPARE(m_ds->recordCount(), 2);
     }
 
@@ -514,9 +514,9 @@ private slots:
     {
         QFETCH(QString, sql);
         auto w = list(9001, "T", "9001");
-        QVERIFY(w && w->Nav);
+        QVERIFY(w && w->m_navigator);
         try {
-            w->Nav->runStatement(sql);
+            w->m_navigator->runStatement(sql);
             QFAIL("expected an error");
         } catch (const NavError &e) {
             QCOMPARE(e.message(), kRunError);

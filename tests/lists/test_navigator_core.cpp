@@ -1,7 +1,7 @@
 // The navigator's core: field settings and their ini files, the condition grid and its
 // stored form, the statement builder, and the stored defaults of every list.
 #include "navigator/condition_grid.h"
-#include "navigator/rec_query.h"
+#include "navigator/field_settings.h"
 #include "navigator/statement_builder.h"
 
 #include "fb/fb_connection.h"
@@ -17,7 +17,7 @@
 using namespace kv::nav;
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
-using Ft = TFieldType;
+using Ft = StoredFieldType;
 
 namespace {
 
@@ -25,12 +25,12 @@ namespace {
 struct Row {
     Row(const char *naim_ = "", Ft tip_ = Ft::ftString, bool shown_ = true, const QString &func_ = {}, char sort_ = 0,
         bool grouped_ = false, const QString &where_ = {}, const QString &value_ = {}, bool added_ = false)
-        : naim(QString::fromUtf8(naim_)), tip(tip_), shown(shown_), func(func_), sort(sort_), grouped(grouped_),
+        : naim(QString::fromUtf8(naim_)), type(tip_), shown(shown_), func(func_), sort(sort_), grouped(grouped_),
           where(where_), value(value_), added(added_)
     {
     }
     QString naim;
-    Ft tip;
+    Ft type;
     bool shown;
     QString func;
     char sort; // 'A', 'D' or none
@@ -40,17 +40,17 @@ struct Row {
     bool added;
 };
 
-void fill(const QList<Row> &rows, ConditionGrid &grid, TPropQuery &prop)
+void fill(const QList<Row> &rows, ConditionGrid &grid, NavFieldSettings &prop)
 {
     grid.setRows(int(rows.size()));
-    prop.Destroy();
+    prop.clear();
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
-        TRecQuery rec;
-        rec.Naim = r.naim;
-        rec.tip = r.tip;
+        NavField rec;
+        rec.expression = r.naim;
+        rec.type = r.type;
         rec.title = r.naim;
-        rec.grColumn = r.added;
+        rec.added = r.added;
         prop.append(rec);
         grid.setCell(i, colFunc, r.func);
         grid.setCell(i, colNazv, r.naim);
@@ -65,7 +65,7 @@ void fill(const QList<Row> &rows, ConditionGrid &grid, TPropQuery &prop)
 QString build(const QList<Row> &rows, const QString &from = QStringLiteral("V"))
 {
     ConditionGrid grid;
-    TPropQuery prop;
+    NavFieldSettings prop;
     fill(rows, grid, prop);
     return buildStatement(grid, prop, from);
 }
@@ -170,7 +170,7 @@ private slots:
     void whereClause_data()
     {
         QTest::addColumn<QString>("word");
-        QTest::addColumn<int>("tip");
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("clause"); // empty: no where line
         auto row = [](const char *name, const QString &w, Ft t, const QString &v, const QString &c) {
@@ -217,11 +217,11 @@ private slots:
     void whereClause()
     {
         QFETCH(QString, word);
-        QFETCH(int, tip);
+        QFETCH(int, type);
         QFETCH(QString, value);
         QFETCH(QString, clause);
         const QString head = "Select first :cnt_grid F from V";
-        QCOMPARE(build({{"F", Ft(tip), true, {}, 0, false, word, value}}),
+        QCOMPARE(build({{"F", Ft(type), true, {}, 0, false, word, value}}),
                  clause.isEmpty() ? head : head + "\nwhere " + clause);
     }
 
@@ -282,7 +282,7 @@ private slots:
     void resultColumnsFollowTheSelectList()
     {
         ConditionGrid grid;
-        TPropQuery prop;
+        NavFieldSettings prop;
         fill({{"S"}, {"N", Ft::ftInteger, false}, {"E", Ft::ftInteger, false, {}, 0, false, {}, {}, true}, {"T"}}, grid,
              prop);
         const auto cols = resultColumns(grid, prop);
@@ -294,7 +294,7 @@ private slots:
     void failingPartsRaiseTheirMessages()
     {
         ConditionGrid grid;
-        TPropQuery prop;
+        NavFieldSettings prop;
         fill({{"S", Ft::ftString, true, {}, 0, false, "равно", QString("a") + QChar(0)}}, grid, prop);
         try {
             WhereFromSelect(grid, prop);
@@ -323,23 +323,23 @@ private slots:
     void typeNames()
     {
         for (int code = 1; code <= 34; ++code)
-            QCOMPARE(int(TPropQuery::SetRecQuery_Tip(TPropQuery::getRecQuery_Tip(Ft(code)))), code);
-        QCOMPARE(TPropQuery::getRecQuery_Tip(Ft::ftUnknown), QString());
-        QCOMPARE(TPropQuery::getRecQuery_Tip(Ft::ftLargeInt), "ftLargeInt");
-        QCOMPARE(TPropQuery::SetRecQuery_Tip("ftLargeint"), Ft::ftUnknown);
-        QCOMPARE(TPropQuery::SetRecQuery_Tip("ftinteger"), Ft::ftUnknown);
-        QCOMPARE(TPropQuery::SetRecQuery_Tip(""), Ft::ftUnknown);
+            QCOMPARE(int(NavFieldSettings::typeFromName(NavFieldSettings::typeName(Ft(code)))), code);
+        QCOMPARE(NavFieldSettings::typeName(Ft::ftUnknown), QString());
+        QCOMPARE(NavFieldSettings::typeName(Ft::ftLargeInt), "ftLargeInt");
+        QCOMPARE(NavFieldSettings::typeFromName("ftLargeint"), Ft::ftUnknown);
+        QCOMPARE(NavFieldSettings::typeFromName("ftinteger"), Ft::ftUnknown);
+        QCOMPARE(NavFieldSettings::typeFromName(""), Ft::ftUnknown);
     }
 
     void settingsRoundTrip()
     {
         ScriptedMessages msgs;
-        TPropQuery prop;
+        NavFieldSettings prop;
         prop.append({"ID", Ft::ftInteger, Ft::ftDate, "Код документа", false, 60, -1});
         prop.append({"ISPOLN", Ft::ftString, Ft::ftUnknown, "Исполнитель (ФИО)", false, 180, 0});
         prop.append({"(count(ID) + 1)", Ft::ftBCD, Ft::ftUnknown, "Формула", true, -1, 8});
         const QString path = m_env.path("round.pqr");
-        QVERIFY(prop.SaveToFileRecQuery(path));
+        QVERIFY(prop.saveToFile(path));
 
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith("[CountRec]\r\ncnt=3\r\n\r\n[NaimRec]\r\nNaim0=ID\r\nNaim1=ISPOLN\r\n"));
@@ -349,19 +349,19 @@ private slots:
                  (QStringList{"CountRec", "NaimRec", "TipRec", "TitleRec", "vgrColumnRec", "vgrColumnWidthRec",
                               "vgrColumnOwnerNav"}));
 
-        TPropQuery back;
-        QVERIFY(back.LoadFromFileRecQuery(path));
+        NavFieldSettings back;
+        QVERIFY(back.loadFromFile(path));
         QCOMPARE(back.count(), 3);
         for (int i = 0; i < 3; ++i) {
-            const TRecQuery &a = *prop.rec(i);
-            const TRecQuery &b = *back.rec(i);
-            QCOMPARE(b.Naim, a.Naim);
-            QCOMPARE(b.tip, a.tip);
+            const NavField &a = *prop.rec(i);
+            const NavField &b = *back.rec(i);
+            QCOMPARE(b.expression, a.expression);
+            QCOMPARE(b.type, a.type);
             QCOMPARE(b.title, a.title);
-            QCOMPARE(b.grColumn, a.grColumn);
-            QCOMPARE(b.grColumnWidth, a.grColumnWidth);
-            QCOMPARE(b.grColumnNav, a.grColumnNav);
-            QCOMPARE(b.vOld_RecQuery_tip, Ft::ftUnknown);
+            QCOMPARE(b.added, a.added);
+            QCOMPARE(b.width, a.width);
+            QCOMPARE(b.picker, a.picker);
+            QCOMPARE(b.savedType, Ft::ftUnknown);
         }
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
@@ -370,9 +370,9 @@ private slots:
     {
         const QString path = m_env.path("merge.pqr");
         writeAll(path, "[Extra]\r\nkeep=1\r\n[NaimRec]\r\nNaim0=OLD\r\nNaim7=STAYS\r\n");
-        TPropQuery prop;
+        NavFieldSettings prop;
         prop.append({"NEW", Ft::ftString, Ft::ftUnknown, "t", false, 10, -1});
-        QVERIFY(prop.SaveToFileRecQuery(path));
+        QVERIFY(prop.saveToFile(path));
         const kv::platform::IniFile ini(path, kv::platform::IniFile::Encoding::Win1251);
         QCOMPARE(ini.readString("Extra", "keep"), "1");
         QCOMPARE(ini.readString("NaimRec", "Naim0"), "NEW");
@@ -397,71 +397,71 @@ private slots:
         const QString path = m_env.path("windows.pqr");
         writeAll(path, text);
         msgs.expect(Messages::Kind::Error, "Ошибка загрузки поля Naim2");
-        TPropQuery prop;
-        QVERIFY(prop.LoadFromFileRecQuery(path));
+        NavFieldSettings prop;
+        QVERIFY(prop.loadFromFile(path));
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(msgs.shown().at(0).text, "Ошибка загрузки поля Naim2");
         QCOMPARE(prop.count(), 4);
-        QCOMPARE(prop.rec(0)->Naim, "ID");
-        QCOMPARE(prop.rec(0)->tip, Ft::ftLargeInt);
-        QCOMPARE(int(prop.rec(0)->tip), 25);
+        QCOMPARE(prop.rec(0)->expression, "ID");
+        QCOMPARE(prop.rec(0)->type, Ft::ftLargeInt);
+        QCOMPARE(int(prop.rec(0)->type), 25);
         QCOMPARE(prop.rec(0)->title, "Номер документа");
-        QCOMPARE(prop.rec(0)->grColumn, true);
-        QCOMPARE(prop.rec(0)->grColumnWidth, 75);
-        QCOMPARE(prop.rec(0)->grColumnNav, 8);
-        QCOMPARE(prop.rec(1)->tip, Ft::ftUnknown); // lower-case i is no type name
+        QCOMPARE(prop.rec(0)->added, true);
+        QCOMPARE(prop.rec(0)->width, 75);
+        QCOMPARE(prop.rec(0)->picker, 8);
+        QCOMPARE(prop.rec(1)->type, Ft::ftUnknown); // lower-case i is no type name
         QCOMPARE(prop.rec(1)->title, "Фамилия");
-        QCOMPARE(prop.rec(1)->grColumnNav, -1); // 9 is outside the pickers
+        QCOMPARE(prop.rec(1)->picker, -1); // 9 is outside the pickers
         // record 2: every key missing
-        QCOMPARE(prop.rec(2)->Naim, QString());
-        QCOMPARE(prop.rec(2)->tip, Ft::ftUnknown);
+        QCOMPARE(prop.rec(2)->expression, QString());
+        QCOMPARE(prop.rec(2)->type, Ft::ftUnknown);
         QCOMPARE(prop.rec(2)->title, QString());
-        QCOMPARE(prop.rec(2)->grColumn, false);
-        QCOMPARE(prop.rec(2)->grColumnWidth, -1);
-        QCOMPARE(prop.rec(2)->grColumnNav, -1);
-        QCOMPARE(prop.rec(3)->tip, Ft::ftDate);
-        QCOMPARE(prop.rec(3)->grColumnNav, -1); // negative other than -1
+        QCOMPARE(prop.rec(2)->added, false);
+        QCOMPARE(prop.rec(2)->width, -1);
+        QCOMPARE(prop.rec(2)->picker, -1);
+        QCOMPARE(prop.rec(3)->type, Ft::ftDate);
+        QCOMPARE(prop.rec(3)->picker, -1); // negative other than -1
     }
 
     void missingCountOrFile()
     {
-        TPropQuery prop;
+        NavFieldSettings prop;
         prop.append({"X", Ft::ftString, Ft::ftUnknown, "x", false, 1, -1});
         QVERIFY(prop.loadFromIniBytes("[NaimRec]\r\nNaim0=ID\r\n"));
         QCOMPARE(prop.count(), 0);
         prop.append({"X", Ft::ftString, Ft::ftUnknown, "x", false, 1, -1});
-        QVERIFY(!prop.LoadFromFileRecQuery(m_env.path("absent.pqr")));
+        QVERIFY(!prop.loadFromFile(m_env.path("absent.pqr")));
         QCOMPARE(prop.count(), 1);
     }
 
     void operations()
     {
-        TPropQuery prop;
+        NavFieldSettings prop;
         for (const char *n : {"A", "B", "C", "D"})
             prop.append({n, Ft::ftString, Ft::ftUnknown, QString(n).toLower(), false, 5, -1});
         prop.rec(3)->title = "a";
-        prop.MovedRecQuery(0, 2);
+        prop.moveRecord(0, 2);
         auto names = [&] {
             QStringList out;
             for (int i = 0; i < prop.count(); ++i)
-                out << prop.rec(i)->Naim;
+                out << prop.rec(i)->expression;
             return out.join("");
         };
         QCOMPARE(names(), "BCAD");
-        prop.MovedRecQuery(3, 0);
+        prop.moveRecord(3, 0);
         QCOMPARE(names(), "DBCA");
-        QCOMPARE(prop.FindRecQuery_name("a"), "A"); // the last record with the title
-        QCOMPARE(prop.FindRecQuery_name("none"), QString());
-        QCOMPARE(prop.FindRecQuery_ID("C"), 2);
-        QCOMPARE(prop.FindRecQuery_ID("Z"), -1);
-        prop.SetLengthRecQuery(prop.count() + 1);
+        QCOMPARE(prop.expressionOfTitle("a"), "A"); // the last record with the title
+        QCOMPARE(prop.expressionOfTitle("none"), QString());
+        QCOMPARE(prop.indexOfExpression("C"), 2);
+        QCOMPARE(prop.indexOfExpression("Z"), -1);
+        prop.resize(prop.count() + 1);
         QVERIFY(!prop.rec(4));
-        prop.AddRecQuery("(A)", Ft::ftInteger, "формула", false, 70, 3);
-        QCOMPARE(prop.rec(4)->grColumn, true);
-        QCOMPARE(prop.rec(4)->grColumnNav, 3);
-        QCOMPARE(prop.rec(4)->vOld_RecQuery_tip, Ft::ftUnknown);
-        prop.SetLengthRecQuery(1000);
-        QCOMPARE(prop.count(), TPropQuery::kMaxRecords);
+        prop.addColumn("(A)", Ft::ftInteger, "формула", false, 70, 3);
+        QCOMPARE(prop.rec(4)->added, true);
+        QCOMPARE(prop.rec(4)->picker, 3);
+        QCOMPARE(prop.rec(4)->savedType, Ft::ftUnknown);
+        prop.resize(1000);
+        QCOMPARE(prop.count(), NavFieldSettings::kMaxRecords);
     }
 
     // --- the grid and its stored form -----------------------------------------------
@@ -522,20 +522,20 @@ private slots:
     {
         ScriptedMessages msgs;
         ConditionGrid grid;
-        TPropQuery prop;
+        NavFieldSettings prop;
         fill({{"ID", Ft::ftInteger, true, {}, 'D', false, "равно", "5"}, {"FAM"}}, grid, prop);
         const QString dat = m_env.path("x.dat"), pqr = m_env.path("x.pqr");
         QVERIFY(saveSetting(dat, pqr, grid, prop));
 
         ConditionGrid g2;
-        TPropQuery p2;
+        NavFieldSettings p2;
         QCOMPARE(loadSavedSetting(dat, pqr, g2, p2), std::nullopt);
         QCOMPARE(buildStatement(g2, p2, "V"), buildStatement(grid, prop, "V"));
 
         // A pair whose row and record counts differ is refused; nothing changes.
-        TPropQuery three = prop;
+        NavFieldSettings three = prop;
         three.append({"X", Ft::ftString, Ft::ftUnknown, "x", false, 1, -1});
-        QVERIFY(three.SaveToFileRecQuery(m_env.path("y.pqr")));
+        QVERIFY(three.saveToFile(m_env.path("y.pqr")));
         QVERIFY(grid.saveToFile(m_env.path("y.dat")));
         QCOMPARE(loadSavedSetting(m_env.path("y.dat"), m_env.path("y.pqr"), g2, p2),
                  "Ошибка загрузки системных свойств навигатора!(" + m_env.path("y.pqr") + ")  Перезапустите программу!!!");
@@ -548,11 +548,11 @@ private slots:
 
     void storedDefaultWithoutGrid()
     {
-        TPropQuery prop;
+        NavFieldSettings prop;
         prop.append({"ID", Ft::ftInteger, Ft::ftUnknown, "Код", false, 60, -1});
         prop.append({"(ID+1)", Ft::ftInteger, Ft::ftUnknown, "Формула", true, 60, -1});
         ConditionGrid grid;
-        TPropQuery loaded;
+        NavFieldSettings loaded;
         QCOMPARE(loadStoredDefault({}, prop.toIniBytes(), grid, loaded), std::nullopt);
         QCOMPARE(grid.rowCells(0), (QStringList{"1 (Integer)", "", "Код", kMarkShown, "", "", "", ""}));
         QCOMPARE(grid.rowCells(1), (QStringList{"2 (Integer)", "", "Формула", "", "", "", "", ""}));
@@ -585,32 +585,32 @@ private slots:
         rows.close();
         QCOMPARE(seeds.size(), 19);
 
-        QHash<int, TPropQuery> props;
+        QHash<int, NavFieldSettings> props;
         for (const Seed &s : seeds) {
             const QString tag = QString("record %1 (%2)").arg(s.id).arg(s.name);
             QCOMPARE(s.id, int(&s - seeds.data()) + 1);
             ConditionGrid grid;
-            TPropQuery prop;
+            NavFieldSettings prop;
             QVERIFY2(loadStoredDefault(s.grid, s.gr, grid, prop) == std::nullopt, qPrintable(tag));
             QVERIFY2(prop.count() > 0, qPrintable(tag));
             for (int i = 0; i < prop.count(); ++i) {
-                const TRecQuery &r = *prop.rec(i);
-                QVERIFY2(r.tip != Ft::ftUnknown && !r.title.isEmpty() && !r.grColumn, qPrintable(tag));
-                QVERIFY2(r.grColumnNav >= -1 && r.grColumnNav <= 8, qPrintable(tag));
+                const NavField &r = *prop.rec(i);
+                QVERIFY2(r.type != Ft::ftUnknown && !r.title.isEmpty() && !r.added, qPrintable(tag));
+                QVERIFY2(r.picker >= -1 && r.picker <= 8, qPrintable(tag));
                 QCOMPARE(grid.cell(i, colNazv), r.title);
-                QCOMPARE(grid.cell(i, colType), QString::number(i + 1) + typeText(r.tip));
+                QCOMPARE(grid.cell(i, colType), QString::number(i + 1) + typeText(r.type));
             }
 
             // Every field exists in the source with the recorded type.
             QStringList all;
             for (int i = 0; i < prop.count(); ++i)
-                all << prop.rec(i)->Naim;
+                all << prop.rec(i)->expression;
             Statement probe(att, "SELECT " + all.join(", ") + " FROM " + s.name);
             probe.prepare(tr);
             QStringList wrongTypes;
             for (int i = 0; i < prop.count(); ++i) {
-                if (serverType(probe.column(i)) != prop.rec(i)->tip)
-                    wrongTypes << prop.rec(i)->Naim;
+                if (serverType(probe.column(i)) != prop.rec(i)->type)
+                    wrongTypes << prop.rec(i)->expression;
             }
             QVERIFY2(wrongTypes.isEmpty(), qPrintable(tag + ": " + wrongTypes.join(", ")));
 
@@ -631,7 +631,7 @@ private slots:
         }
 
         // Rows the windows address by number.
-        auto naim = [&](int id, int row) { return props[id].rec(row - 1)->Naim; };
+        auto naim = [&](int id, int row) { return props[id].rec(row - 1)->expression; };
         QCOMPARE(naim(1, 1), "ID");
         QCOMPARE(naim(2, 23), "DAT_ISPOLN");
         QCOMPARE(naim(2, 24), "DAT_SN_KONTR");
@@ -683,7 +683,7 @@ private slots:
         QVERIFY(row.fetch());
         const QString from = row.value(0).toString();
         ConditionGrid grid;
-        TPropQuery prop;
+        NavFieldSettings prop;
         QCOMPARE(loadStoredDefault(row.value(2).toByteArray(), row.value(1).toByteArray(), grid, prop), std::nullopt);
         row.close();
         for (int i = 0; i < rowNumbers.size(); ++i)
@@ -729,7 +729,7 @@ private slots:
                                    {"вне диапазона", "12/13", {1, 3}}};
         for (const Case &c : cases) {
             ConditionGrid grid;
-            TPropQuery prop;
+            NavFieldSettings prop;
             fill({{"ID", Ft::ftInteger, true, {}, 'A'}, {"ADR", Ft::ftString, true, {}, 0, false, c.word, c.value}}, grid,
                  prop);
             const QString sql = buildStatement(grid, prop, "SP_ADRESAT");

@@ -1,7 +1,7 @@
 // The data grid of the lists on a real database, driven on the offscreen platform:
 // the title sort states, footers by field type, the filter row, check-box selection,
 // incremental search, keys, the detail panel, fetching as it scrolls, the stored layout.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "platform/ini_file.h"
@@ -28,12 +28,12 @@ constexpr int kFirstFetch = 256;
 class TestDataGrid : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
@@ -48,9 +48,9 @@ class TestDataGrid : public QObject {
         return ds;
     }
 
-    static std::unique_ptr<TDBGridEh> showGrid(Dataset &ds)
+    static std::unique_ptr<DataGrid> showGrid(Dataset &ds)
     {
-        auto grid = std::make_unique<TDBGridEh>();
+        auto grid = std::make_unique<DataGrid>();
         grid->setDataset(&ds);
         grid->resize(1200, 700);
         grid->show();
@@ -69,7 +69,7 @@ class TestDataGrid : public QObject {
         return r;
     }
 
-    static QList<int> selectedIds(Dataset &ds, const TDBGridEh &grid)
+    static QList<int> selectedIds(Dataset &ds, const DataGrid &grid)
     {
         const int keep = ds.currentRow();
         QList<int> r;
@@ -88,14 +88,14 @@ class TestDataGrid : public QObject {
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
 
-    static void clickTitle(TDBGridEh &grid, int column, Qt::KeyboardModifiers mods = {})
+    static void clickTitle(DataGrid &grid, int column, Qt::KeyboardModifiers mods = {})
     {
         QHeaderView *h = grid.view()->horizontalHeader();
         const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, 10);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, at);
     }
 
-    static void clickIndicator(TDBGridEh &grid, int row)
+    static void clickIndicator(DataGrid &grid, int row)
     {
         QHeaderView *v = grid.view()->verticalHeader();
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(8, v->sectionViewportPosition(row) + 5));
@@ -110,7 +110,7 @@ private slots:
             att.create(kvtest::embedded(db));
         }
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE DOC (ID INTEGER NOT NULL PRIMARY KEY, NAIM VARCHAR(60), D DATE, "
              "SUMMA NUMERIC(18,2), KOL INTEGER, FLAG BOOLEAN, MEMO BLOB SUB_TYPE 1)");
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(reset.count(), sorts);
         QCOMPARE((QList<int>{grid->columnSortState(cID), grid->columnSortState(cKOL)}), states);
         for (int column : {int(cID), int(cKOL)})
-            QCOMPARE(grid->titleColor(column), column == coloured ? TDBGridEh::sortedTitleColor() : grid->titleFaceColor());
+            QCOMPARE(grid->titleColor(column), column == coloured ? DataGrid::sortedTitleColor() : grid->titleFaceColor());
         if (coloured >= 0)
             QCOMPARE(grid->tag(), lastMenuColumn);
         QCOMPARE(idAt(*ds, 0), firstId);
@@ -291,7 +291,7 @@ private slots:
     {
         auto ds = openDocs(true);
         auto grid = showGrid(*ds);
-        QSignalSpy changed(grid.get(), &TDBGridEh::selectionChanged);
+        QSignalSpy changed(grid.get(), &DataGrid::selectionChanged);
         for (int row : {5, 2, 9})
             clickIndicator(*grid, row);
         QCOMPARE(grid->selectedCount(), 3);
@@ -354,7 +354,7 @@ private slots:
         auto ds = openDocs(false);
         auto grid = showGrid(*ds);
         QList<int> taken;
-        connect(grid.get(), &TDBGridEh::keyPressed, this, [&](QKeyEvent *e) {
+        connect(grid.get(), &DataGrid::keyPressed, this, [&](QKeyEvent *e) {
             if (e->key() == Qt::Key_F7 || (e->key() == Qt::Key_Left && e->modifiers() & Qt::ControlModifier)) {
                 taken << e->key();
                 e->accept();
@@ -372,8 +372,8 @@ private slots:
     {
         auto ds = openDocs(true);
         auto grid = showGrid(*ds);
-        QSignalSpy shown(grid.get(), &TDBGridEh::detailPanelShown);
-        QSignalSpy hidden(grid.get(), &TDBGridEh::detailPanelHidden);
+        QSignalSpy shown(grid.get(), &DataGrid::detailPanelShown);
+        QSignalSpy hidden(grid.get(), &DataGrid::detailPanelHidden);
         QCOMPARE(grid->panel1()->objectName(), QString("Panel1"));
         QVERIFY(!grid->panel1()->isVisible());
         grid->setDetailPanelEnabled(true);
@@ -381,14 +381,14 @@ private slots:
         const int rowH = grid->rowHeight();
         const auto panelTop = [&] { return grid->panel1()->parentWidget()->geometry().top(); };
         QVERIFY(grid->panel1()->isVisible());
-        QCOMPARE(grid->panel1()->parentWidget()->height(), TDBGridEh::DetailPanelHeight);
-        QCOMPARE(view->rowHeight(0), rowH + TDBGridEh::DetailPanelHeight);
+        QCOMPARE(grid->panel1()->parentWidget()->height(), DataGrid::DetailPanelHeight);
+        QCOMPARE(view->rowHeight(0), rowH + DataGrid::DetailPanelHeight);
         QCOMPARE(panelTop(), view->rowViewportPosition(0) + rowH);
 
         ds->setCurrentRow(3);
         QCOMPARE(grid->detailPanelRow(), 3);
         QCOMPARE(view->rowHeight(0), rowH);
-        QCOMPARE(view->rowHeight(3), rowH + TDBGridEh::DetailPanelHeight);
+        QCOMPARE(view->rowHeight(3), rowH + DataGrid::DetailPanelHeight);
         QCOMPARE(panelTop(), view->rowViewportPosition(3) + rowH);
 
         // A click on a row below the panel makes it current and takes the panel there.
@@ -438,10 +438,10 @@ private slots:
     {
         auto ds = openDocs(false);
         auto grid = showGrid(*ds);
-        QSignalSpy titles(grid.get(), &TDBGridEh::titleRightClicked);
-        QSignalSpy cells(grid.get(), &TDBGridEh::cellRightClicked);
-        QSignalSpy moved(grid.get(), &TDBGridEh::mouseMovedOver);
-        QSignalSpy doubled(grid.get(), &TDBGridEh::cellDoubleClicked);
+        QSignalSpy titles(grid.get(), &DataGrid::titleRightClicked);
+        QSignalSpy cells(grid.get(), &DataGrid::cellRightClicked);
+        QSignalSpy moved(grid.get(), &DataGrid::mouseMovedOver);
+        QSignalSpy doubled(grid.get(), &DataGrid::cellDoubleClicked);
         QTableView *view = grid->view();
         QHeaderView *h = view->horizontalHeader();
         QTest::mouseClick(h->viewport(), Qt::RightButton, {}, QPoint(h->sectionViewportPosition(cD) + 5, 10));

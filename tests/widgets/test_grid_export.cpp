@@ -1,7 +1,7 @@
 // Spreadsheet exports of a list on a real database, read back from the .xlsx files:
 // the Excel layout (sheet name, setting name, titles, typed cells, header and footer)
 // and the office-suite layout (every field from B2), the commands around them.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
@@ -134,12 +134,12 @@ QString excelSerial(const QDate &d)
 class TestGridExport : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
@@ -166,7 +166,7 @@ private slots:
             att.create(kvtest::embedded(db));
         }
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE LST (ID INTEGER NOT NULL PRIMARY KEY, NAIM VARCHAR(100), D DATE, PAY NUMERIC(18,2))");
         exec("INSERT INTO LST VALUES (7, 'Письмо в управление & «кавычки»', DATE '2026-03-05', 1234.5)");

@@ -1,7 +1,7 @@
 // Printing a list on a real database to PDF, read back with pdftotext: header, footer,
 // text before the table, titles on every page, page numbers, hidden columns left out;
 // the preview paints the same pages.
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "test_support.h"
@@ -57,12 +57,12 @@ bool isPdf(const QString &path)
 class TestGridPrinter : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<DataModule> m_dm;
 
     void exec(const QString &sql)
     {
         UnitOfWork uow(*m_dm);
-        kv::fb::Statement s(m_dm->dbDolmar, sql, kv::fb::Statement::Params::Raw);
+        kv::fb::Statement s(m_dm->db, sql, kv::fb::Statement::Params::Raw);
         uow.exec(s);
         uow.commit();
     }
@@ -98,7 +98,7 @@ private slots:
             att.create(kvtest::embedded(db));
         }
         m_env.writeSetup("", db);
-        m_dm = std::make_unique<TDM>();
+        m_dm = std::make_unique<DataModule>();
         m_dm->connectDb();
         exec("CREATE TABLE LST (ID INTEGER NOT NULL PRIMARY KEY, NOMER VARCHAR(20), NAIM VARCHAR(2000), D DATE, "
              "PAY NUMERIC(18,2))");

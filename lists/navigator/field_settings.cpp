@@ -1,4 +1,4 @@
-#include "navigator/rec_query.h"
+#include "navigator/field_settings.h"
 
 #include "platform/ini_file.h"
 #include "platform/messages.h"
@@ -39,125 +39,125 @@ QString key(const char *name, int i)
 
 } // namespace
 
-TPropQuery::TPropQuery(const TPropQuery &other)
+NavFieldSettings::NavFieldSettings(const NavFieldSettings &other)
 {
     *this = other;
 }
 
-TPropQuery &TPropQuery::operator=(const TPropQuery &other)
+NavFieldSettings &NavFieldSettings::operator=(const NavFieldSettings &other)
 {
     if (this == &other)
         return *this;
-    std::vector<std::unique_ptr<TRecQuery>> copy;
+    std::vector<std::unique_ptr<NavField>> copy;
     copy.reserve(other.m_recs.size());
     for (const auto &r : other.m_recs)
-        copy.push_back(r ? std::make_unique<TRecQuery>(*r) : nullptr);
+        copy.push_back(r ? std::make_unique<NavField>(*r) : nullptr);
     m_recs = std::move(copy);
     return *this;
 }
 
-void TPropQuery::Destroy()
+void NavFieldSettings::clear()
 {
     m_recs.clear();
 }
 
-void TPropQuery::SetLengthRecQuery(int Cnt)
+void NavFieldSettings::resize(int count)
 {
-    m_recs.resize(std::size_t(std::clamp(Cnt, 0, kMaxRecords)));
+    m_recs.resize(std::size_t(std::clamp(count, 0, kMaxRecords)));
 }
 
-TRecQuery *TPropQuery::rec(int i)
+NavField *NavFieldSettings::rec(int i)
 {
     return i >= 0 && i < count() ? m_recs[std::size_t(i)].get() : nullptr;
 }
 
-const TRecQuery *TPropQuery::rec(int i) const
+const NavField *NavFieldSettings::rec(int i) const
 {
     return i >= 0 && i < count() ? m_recs[std::size_t(i)].get() : nullptr;
 }
 
-void TPropQuery::AddRecQuery(const QString &vNaim, TFieldType vTip, const QString &vTitle, bool vVgrColumn,
-                             qint32 vGrColumnWidth, qint32 vgrColumnNav)
+void NavFieldSettings::addColumn(const QString &expression, StoredFieldType type, const QString &title, bool added,
+                             qint32 width, qint32 picker)
 {
-    Q_UNUSED(vVgrColumn) // records made here are always added rows
+    Q_UNUSED(added) // records made here are always added rows
     if (m_recs.empty())
         return;
-    auto r = std::make_unique<TRecQuery>();
-    r->Naim = vNaim;
-    r->tip = vTip;
-    r->title = vTitle;
-    r->grColumn = true;
-    r->grColumnWidth = vGrColumnWidth;
-    r->grColumnNav = vgrColumnNav;
+    auto r = std::make_unique<NavField>();
+    r->expression = expression;
+    r->type = type;
+    r->title = title;
+    r->added = true;
+    r->width = width;
+    r->picker = picker;
     m_recs.back() = std::move(r);
 }
 
-void TPropQuery::append(const TRecQuery &r)
+void NavFieldSettings::append(const NavField &r)
 {
     if (count() < kMaxRecords)
-        m_recs.push_back(std::make_unique<TRecQuery>(r));
+        m_recs.push_back(std::make_unique<NavField>(r));
 }
 
-void TPropQuery::MovedRecQuery(int FromIndex, int ToIndex)
+void NavFieldSettings::moveRecord(int from, int to)
 {
-    if (FromIndex < 0 || ToIndex < 0 || FromIndex >= count() || ToIndex >= count() || FromIndex == ToIndex)
+    if (from < 0 || to < 0 || from >= count() || to >= count() || from == to)
         return;
-    const auto from = m_recs.begin() + FromIndex;
-    const auto to = m_recs.begin() + ToIndex;
-    if (FromIndex < ToIndex)
-        std::rotate(from, from + 1, to + 1);
+    const auto source = m_recs.begin() + from;
+    const auto target = m_recs.begin() + to;
+    if (source < target)
+        std::rotate(source, source + 1, target + 1);
     else
-        std::rotate(to, from, from + 1);
+        std::rotate(target, source, source + 1);
 }
 
-QString TPropQuery::getRecQuery_Tip(TFieldType tip)
+QString NavFieldSettings::typeName(StoredFieldType type)
 {
-    const auto code = std::size_t(tip);
+    const auto code = std::size_t(type);
     return code < kTypeNames.size() ? QString::fromLatin1(kTypeNames[code]) : QString();
 }
 
-TFieldType TPropQuery::SetRecQuery_Tip(const QString &name)
+StoredFieldType NavFieldSettings::typeFromName(const QString &name)
 {
     if (name.isEmpty())
-        return TFieldType::ftUnknown;
+        return StoredFieldType::ftUnknown;
     for (std::size_t code = 1; code < kTypeNames.size(); ++code) {
         if (name == QLatin1String(kTypeNames[code]))
-            return TFieldType(code);
+            return StoredFieldType(code);
     }
-    return TFieldType::ftUnknown;
+    return StoredFieldType::ftUnknown;
 }
 
-QString TPropQuery::FindRecQuery_name(const QString &title) const
+QString NavFieldSettings::expressionOfTitle(const QString &title) const
 {
     for (int i = count() - 1; i >= 0; --i) {
         if (rec(i) && rec(i)->title == title)
-            return rec(i)->Naim;
+            return rec(i)->expression;
     }
     return {};
 }
 
-int TPropQuery::FindRecQuery_ID(const QString &Name) const
+int NavFieldSettings::indexOfExpression(const QString &expression) const
 {
     for (int i = count() - 1; i >= 0; --i) {
-        if (rec(i) && rec(i)->Naim == Name)
+        if (rec(i) && rec(i)->expression == expression)
             return i;
     }
     return -1;
 }
 
-QByteArray TPropQuery::mergeIntoIniBytes(const QByteArray &existing, bool *ok) const
+QByteArray NavFieldSettings::mergeIntoIniBytes(const QByteArray &existing, bool *ok) const
 {
     IniFile ini = IniFile::fromBytes(existing, IniFile::Encoding::Win1251, IniFile::LineEnding::CrLf);
     bool written = ini.writeInteger(kCountSection, kCountKey, count());
     for (int i = 0; i < count(); ++i) {
-        const TRecQuery empty;
-        const TRecQuery &r = rec(i) ? *rec(i) : empty;
-        written = ini.writeString(kNaimSection, key("Naim", i), r.Naim) && written;
-        written = ini.writeString(kTipSection, key("Tip", i), getRecQuery_Tip(r.tip)) && written;
+        const NavField empty;
+        const NavField &r = rec(i) ? *rec(i) : empty;
+        written = ini.writeString(kNaimSection, key("Naim", i), r.expression) && written;
+        written = ini.writeString(kTipSection, key("Tip", i), typeName(r.type)) && written;
         written = ini.writeString(kTitleSection, key("Title", i), r.title) && written;
-        written = ini.writeBool(kColumnSection, key("grColumn", i), r.grColumn) && written;
-        written = ini.writeInteger(kWidthSection, key("grColumnWidth", i), r.grColumnWidth) && written;
-        written = ini.writeInteger(kNavSection, key("grColumnNav", i), r.grColumnNav) && written;
+        written = ini.writeBool(kColumnSection, key("grColumn", i), r.added) && written;
+        written = ini.writeInteger(kWidthSection, key("grColumnWidth", i), r.width) && written;
+        written = ini.writeInteger(kNavSection, key("grColumnNav", i), r.picker) && written;
     }
     bool encoded = true;
     const QByteArray bytes = ini.toBytes(&encoded);
@@ -166,39 +166,39 @@ QByteArray TPropQuery::mergeIntoIniBytes(const QByteArray &existing, bool *ok) c
     return bytes;
 }
 
-QByteArray TPropQuery::toIniBytes(bool *ok) const
+QByteArray NavFieldSettings::toIniBytes(bool *ok) const
 {
     return mergeIntoIniBytes({}, ok);
 }
 
-bool TPropQuery::loadFromIniBytes(const QByteArray &bytes)
+bool NavFieldSettings::loadFromIniBytes(const QByteArray &bytes)
 {
     const IniFile ini = IniFile::fromBytes(bytes, IniFile::Encoding::Win1251);
     const int n = std::clamp(ini.readInteger(kCountSection, QStringLiteral("Cnt"), 0), 0, kMaxRecords);
-    std::vector<std::unique_ptr<TRecQuery>> recs;
+    std::vector<std::unique_ptr<NavField>> recs;
     recs.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
-        auto r = std::make_unique<TRecQuery>();
-        r->Naim = ini.readString(kNaimSection, key("Naim", i));
-        if (r->Naim.isEmpty())
+        auto r = std::make_unique<NavField>();
+        r->expression = ini.readString(kNaimSection, key("Naim", i));
+        if (r->expression.isEmpty())
             kv::platform::Messages::error(QStringLiteral("Ошибка загрузки поля Naim") + QString::number(i));
-        r->tip = SetRecQuery_Tip(ini.readString(kTipSection, key("Tip", i)));
+        r->type = typeFromName(ini.readString(kTipSection, key("Tip", i)));
         r->title = ini.readString(kTitleSection, key("Title", i));
-        r->grColumn = ini.readBool(kColumnSection, key("grColumn", i), false);
-        r->grColumnWidth = ini.readInteger(kWidthSection, key("grColumnWidth", i), -1);
+        r->added = ini.readBool(kColumnSection, key("grColumn", i), false);
+        r->width = ini.readInteger(kWidthSection, key("grColumnWidth", i), -1);
         const int nav = ini.readInteger(kNavSection, key("grColumnNav", i), -1);
-        r->grColumnNav = nav >= 0 && nav < kPickerCount ? nav : -1; // a position we do not have is none
-        r->vOld_RecQuery_tip = TFieldType::ftUnknown;
+        r->picker = nav >= 0 && nav < kPickerCount ? nav : -1; // a position we do not have is none
+        r->savedType = StoredFieldType::ftUnknown;
         recs.push_back(std::move(r));
     }
     m_recs = std::move(recs);
     return true;
 }
 
-bool TPropQuery::SaveToFileRecQuery(const QString &FileName) const
+bool NavFieldSettings::saveToFile(const QString &fileName) const
 {
     QByteArray existing;
-    QFile in(FileName);
+    QFile in(fileName);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly))
             return false;
@@ -207,15 +207,15 @@ bool TPropQuery::SaveToFileRecQuery(const QString &FileName) const
     }
     bool ok = true;
     const QByteArray bytes = mergeIntoIniBytes(existing, &ok);
-    QSaveFile out(FileName);
+    QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return false;
     return out.commit() && ok;
 }
 
-bool TPropQuery::LoadFromFileRecQuery(const QString &FileName)
+bool NavFieldSettings::loadFromFile(const QString &fileName)
 {
-    QFile in(FileName);
+    QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
         return false;
     return loadFromIniBytes(in.readAll());

@@ -1,7 +1,7 @@
 // The catalogue's framework: how datasets and queries are made and declared, the
 // data-source and report names, and the operations of the data module on them.
-#include "dm_catalogue.h"
-#include "dm.h"
+#include "data_catalogue.h"
+#include "data_module.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 
@@ -194,7 +194,7 @@ const std::array<std::pair<const char *, const char *>, 13> kReportSources{{
 // ---------------------------------------------------------------------------
 // making the catalogue
 
-void TDMCatalogue::createCatalogue(TDM &dm)
+void DataCatalogue::createCatalogue(DataModule &dm)
 {
     m_dm = &dm;
     // Books first: the lookup fields of the documents refer to them.
@@ -207,7 +207,7 @@ void TDMCatalogue::createCatalogue(TDM &dm)
     createQueries();
 }
 
-Dataset *TDMCatalogue::make(const QString &name, const QString &select)
+Dataset *DataCatalogue::make(const QString &name, const QString &select)
 {
     auto *ds = new Dataset(*m_dm, name, m_dm);
     ds->setSelectSql(select);
@@ -215,19 +215,19 @@ Dataset *TDMCatalogue::make(const QString &name, const QString &select)
     return ds;
 }
 
-std::unique_ptr<Query> TDMCatalogue::query(const QString &name, const QString &sql, Query::On on)
+std::unique_ptr<Query> DataCatalogue::query(const QString &name, const QString &sql, Query::On on)
 {
     auto q = std::make_unique<Query>(*m_dm, name, sql, on);
     m_queries.push_back(q.get());
     return q;
 }
 
-std::vector<Query *> TDMCatalogue::queries() const
+std::vector<Query *> DataCatalogue::queries() const
 {
     return m_queries;
 }
 
-void TDMCatalogue::writes(Dataset *ds, const QString &insert, const QString &modify, const QString &remove,
+void DataCatalogue::writes(Dataset *ds, const QString &insert, const QString &modify, const QString &remove,
                           const QString &refresh)
 {
     ds->setInsertSql(insert);
@@ -237,7 +237,7 @@ void TDMCatalogue::writes(Dataset *ds, const QString &insert, const QString &mod
     m_writes.insert(ds, WriteSql{insert, modify, remove, refresh});
 }
 
-void TDMCatalogue::declare(Dataset *ds, const QStringList &columns, const QHash<QString, QString> &labels)
+void DataCatalogue::declare(Dataset *ds, const QStringList &columns, const QHash<QString, QString> &labels)
 {
     for (const QString &c : columns) {
         Field &f = ds->fieldDef(c);
@@ -251,7 +251,7 @@ void TDMCatalogue::declare(Dataset *ds, const QStringList &columns, const QHash<
     }
 }
 
-void TDMCatalogue::lookup(Dataset *ds, const QString &name, Dataset *from, const QString &key, const QString &result,
+void DataCatalogue::lookup(Dataset *ds, const QString &name, Dataset *from, const QString &key, const QString &result,
                           const QString &label, int size)
 {
     ds->addLookupField(name, from, key, QStringLiteral("ID"), result, size).displayLabel = label;
@@ -260,7 +260,7 @@ void TDMCatalogue::lookup(Dataset *ds, const QString &name, Dataset *from, const
 // ---------------------------------------------------------------------------
 // names
 
-Dataset *TDMCatalogue::dataSource(const QString &name) const
+Dataset *DataCatalogue::dataSource(const QString &name) const
 {
     auto byName = [this](const QString &n) -> Dataset * {
         for (Dataset *ds : m_datasets)
@@ -284,7 +284,7 @@ Dataset *TDMCatalogue::dataSource(const QString &name) const
     return ds;
 }
 
-Dataset *TDMCatalogue::reportDataSource(const QString &userName) const
+Dataset *DataCatalogue::reportDataSource(const QString &userName) const
 {
     for (const auto &[user, dataset] : kReportSources) {
         if (userName == QLatin1String(user)) {
@@ -296,7 +296,7 @@ Dataset *TDMCatalogue::reportDataSource(const QString &userName) const
     return nullptr;
 }
 
-QStringList TDMCatalogue::reportDataSourceNames()
+QStringList DataCatalogue::reportDataSourceNames()
 {
     QStringList names;
     for (const auto &entry : kReportSources)
@@ -307,7 +307,7 @@ QStringList TDMCatalogue::reportDataSourceNames()
 // ---------------------------------------------------------------------------
 // operations
 
-int TDMCatalogue::Curent_Ndoc(int kind)
+int DataCatalogue::Curent_Ndoc(int kind)
 {
     Query *sp = kind == 0 ? spCURENT_NDOC_VXOD.get() : kind == 1 ? spCURENT_NDOC_ISXOD.get() : nullptr;
     if (!sp)
@@ -330,22 +330,22 @@ int count(Query &q, int employee, const char *column)
 }
 } // namespace
 
-int TDMCatalogue::Get_Info_New_Doc(const QString &)
+int DataCatalogue::Get_Info_New_Doc(const QString &)
 {
-    return count(*qGet_Info_New_Doc, m_dm->Id_Ispoln_User, "P_COUNT_NEW_DOC");
+    return count(*qGet_Info_New_Doc, m_dm->userEmployeeId, "P_COUNT_NEW_DOC");
 }
 
-int TDMCatalogue::Get_Doc_For_Utvergden_Resol(const QString &)
+int DataCatalogue::Get_Doc_For_Utvergden_Resol(const QString &)
 {
-    return count(*qGET_DOC_FOR_UTVERGDEN_RESOL, m_dm->Id_Ispoln_User, "P_COUNT_DOC_FOR_UTVERGDEN");
+    return count(*qGET_DOC_FOR_UTVERGDEN_RESOL, m_dm->userEmployeeId, "P_COUNT_DOC_FOR_UTVERGDEN");
 }
 
-int TDMCatalogue::Get_Info_Doc_Kontrol(const QString &)
+int DataCatalogue::Get_Info_Doc_Kontrol(const QString &)
 {
-    return count(*qGet_Info_Doc_Kontrol, m_dm->Id_Ispoln_User, "P_COUNT_DOC_KONTROL");
+    return count(*qGet_Info_Doc_Kontrol, m_dm->userEmployeeId, "P_COUNT_DOC_KONTROL");
 }
 
-void TDMCatalogue::CommitCacheUpdate(Dataset *ds)
+void DataCatalogue::commitCachedUpdates(Dataset *ds)
 {
     // Our datasets keep no cache of posted rows: what waits is the row being edited.
     if (!ds)
@@ -363,18 +363,18 @@ void TDMCatalogue::CommitCacheUpdate(Dataset *ds)
     try {
         ds->post();
     } catch (const fb::Error &) {
-        if (m_dm->tr_update_Arm.isActive()) {
+        if (m_dm->updateTransaction.isActive()) {
             try {
-                m_dm->tr_update_Arm.rollback();
+                m_dm->updateTransaction.rollback();
             } catch (const fb::Error &) {
-                m_dm->tr_update_Arm.abandon();
+                m_dm->updateTransaction.abandon();
             }
         }
         throw fb::Error::client(QStringLiteral("Ошибка записи данных из буфера в БД! Обратитесь к разработчику."));
     }
 }
 
-void TDMCatalogue::closeCatalogue()
+void DataCatalogue::closeCatalogue()
 {
     // Closing a master reopens its details on an empty key, so masters go first and
     // every detail is closed after the master that could reopen it.
@@ -393,14 +393,14 @@ void TDMCatalogue::closeCatalogue()
         q->unprepare();
 }
 
-void TDM::OpenDs()
+void DataModule::openDatasets()
 {
     const platform::IniFile ini(WorkstationSettings::setupIniPath(LocalDataPath));
     RecordLimit = ini.readInteger(QStringLiteral("BaseSetting"), QStringLiteral("RecordLimit"), 500);
 
     if (!dParams->isActive())
         dParams->open();
-    QCoreApplication::setApplicationName(qFind_Params(QStringLiteral("Name_Prog_Sys_Tray")));
+    QCoreApplication::setApplicationName(programParameter(QStringLiteral("Name_Prog_Sys_Tray")));
 
     // Every login sees the menu stored for Admin.
     dMenu->setParam(QStringLiteral("V_ROLE"), QStringLiteral("Admin"));
@@ -421,13 +421,13 @@ void TDM::OpenDs()
     }
 }
 
-void TDM::Close_ds()
+void DataModule::closeDatasets()
 {
-    if (tr_update_Arm.isActive()) {
+    if (updateTransaction.isActive()) {
         try {
-            tr_update_Arm.rollback();
+            updateTransaction.rollback();
         } catch (const fb::Error &) {
-            tr_update_Arm.abandon();
+            updateTransaction.abandon();
         }
     }
     // Datasets of the connection that windows made for themselves, then the catalogue

@@ -12,7 +12,7 @@
 
 // Field data types by their standard codes; the codes are what the files and the type
 // column of the condition grid stand for.
-enum class TFieldType : std::uint8_t {
+enum class StoredFieldType : std::uint8_t {
     ftUnknown = 0,
     ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
     ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo,
@@ -22,57 +22,57 @@ enum class TFieldType : std::uint8_t {
 };
 
 // One condition row's field.
-struct TRecQuery {
-    QString Naim; // the expression written into the statement
-    TFieldType tip = TFieldType::ftUnknown;
-    TFieldType vOld_RecQuery_tip = TFieldType::ftUnknown; // type kept while an aggregate is applied
+struct NavField {
+    QString expression; // the expression written into the statement
+    StoredFieldType type = StoredFieldType::ftUnknown;
+    StoredFieldType savedType = StoredFieldType::ftUnknown; // type kept while an aggregate is applied
     QString title;
-    bool grColumn = false; // an added row (duplicate or formula)
-    qint32 grColumnWidth = -1; // -1: none stored
-    qint32 grColumnNav = -1; // value picker position 0..8, -1: typed by hand
+    bool added = false; // an added row (duplicate or formula)
+    qint32 width = -1; // -1: none stored
+    qint32 picker = -1; // value picker position 0..8, -1: typed by hand
 };
 
 // The field settings: record i belongs to row i + 1 of the condition grid.
-class TPropQuery {
+class NavFieldSettings {
 public:
     static constexpr int kMaxRecords = 255; // the files count records with one byte
     static constexpr int kPickerCount = 9; // picker positions 0..8
 
-    TPropQuery() = default; // CreatePropQuery
-    TPropQuery(const TPropQuery &other);
-    TPropQuery &operator=(const TPropQuery &other);
-    TPropQuery(TPropQuery &&) noexcept = default;
-    TPropQuery &operator=(TPropQuery &&) noexcept = default;
+    NavFieldSettings() = default; // CreatePropQuery
+    NavFieldSettings(const NavFieldSettings &other);
+    NavFieldSettings &operator=(const NavFieldSettings &other);
+    NavFieldSettings(NavFieldSettings &&) noexcept = default;
+    NavFieldSettings &operator=(NavFieldSettings &&) noexcept = default;
 
     // Disposes of every record and empties the array.
-    void Destroy();
+    void clear();
     // New slots are empty (null) until filled; at most kMaxRecords.
-    void SetLengthRecQuery(int Cnt);
+    void resize(int count);
     int count() const { return int(m_recs.size()); }
     // Null for an empty slot or a position outside the array.
-    TRecQuery *rec(int i);
-    const TRecQuery *rec(int i) const;
+    NavField *rec(int i);
+    const NavField *rec(int i) const;
 
-    // Fills the last slot with an added row: grColumn is true whatever vVgrColumn says.
-    void AddRecQuery(const QString &vNaim, TFieldType vTip, const QString &vTitle, bool vVgrColumn,
-                     qint32 vGrColumnWidth, qint32 vgrColumnNav);
+    // Fills the last slot with an added row: added is true whatever added says.
+    void addColumn(const QString &expression, StoredFieldType type, const QString &title, bool added,
+                     qint32 width, qint32 picker);
     // Appends a record as it is (used to build settings, e.g. from a list's source).
-    void append(const TRecQuery &r);
-    // Moves the record at FromIndex to ToIndex, the ones between shift towards the gap.
-    void MovedRecQuery(int FromIndex, int ToIndex);
+    void append(const NavField &r);
+    // Moves the record at from to to, the ones between shift towards the gap.
+    void moveRecord(int from, int to);
 
-    static QString getRecQuery_Tip(TFieldType tip); // "" for ftUnknown
-    static TFieldType SetRecQuery_Tip(const QString &name); // exact spelling, else ftUnknown
-    // Naim of the last record with that title; empty when none.
-    QString FindRecQuery_name(const QString &title) const;
-    // Position of the last record with that Naim; -1 when none.
-    int FindRecQuery_ID(const QString &Name) const;
+    static QString typeName(StoredFieldType type); // "" for ftUnknown
+    static StoredFieldType typeFromName(const QString &name); // exact spelling, else ftUnknown
+    // expression of the last record with that title; empty when none.
+    QString expressionOfTitle(const QString &title) const;
+    // Position of the last record with that expression; -1 when none.
+    int indexOfExpression(const QString &expression) const;
 
     // Writes the settings into the file, merging with what it holds (other keys stay).
-    bool SaveToFileRecQuery(const QString &FileName) const;
+    bool saveToFile(const QString &fileName) const;
     // Replaces all records by those of the file. False (nothing changed) when the file
     // cannot be read; a file without a count gives no records.
-    bool LoadFromFileRecQuery(const QString &FileName);
+    bool loadFromFile(const QString &fileName);
 
     // The same format in memory (the GR blob): WIN1251 bytes, CRLF lines.
     // toIniBytes(&ok): ok false when some text does not fit the code page.
@@ -82,5 +82,5 @@ public:
     QByteArray mergeIntoIniBytes(const QByteArray &existing, bool *ok = nullptr) const;
 
 private:
-    std::vector<std::unique_ptr<TRecQuery>> m_recs;
+    std::vector<std::unique_ptr<NavField>> m_recs;
 };

@@ -1,11 +1,11 @@
-#include "nav_list.h"
+#include "value_pickers.h"
 
-bool TNav_List::has(int position) const
+bool ValuePickers::has(int position) const
 {
     return position >= 0 && position < Count && m_pickers[static_cast<size_t>(position)];
 }
 
-std::optional<QString> TNav_List::pick(int position, QWidget *parent) const
+std::optional<QString> ValuePickers::pick(int position, QWidget *parent) const
 {
     if (!has(position))
         return std::nullopt;

@@ -5,12 +5,12 @@
 class QLineEdit;
 
 // "Редактирование параматра": one line of text with OK and Cancel.
-class TfEdit_NavFunc : public QDialog {
+class FunctionEditDialog : public QDialog {
     Q_OBJECT
 public:
-    TfEdit_NavFunc(const QString &text, QWidget *parent = nullptr);
+    FunctionEditDialog(const QString &text, QWidget *parent = nullptr);
 
     QString text() const;
 
-    QLineEdit *edFunc = nullptr;
+    QLineEdit *m_functionEdit = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "form_style.h"
+#include "window_base.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "core/workstation.h"
 #include "main_frame.h"
 #include "platform/ini_file.h"
@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace kv::app {
+namespace kv::windows {
 
 namespace {
 
@@ -57,7 +57,7 @@ bool routeClose(QWidget *w, QEvent *event)
 
 QString localDataPath()
 {
-    if (auto *dm = data::TDM::instance())
+    if (auto *dm = data::DataModule::instance())
         return dm->LocalDataPath;
     return data::WorkstationSettings::load().localDataPath;
 }
@@ -90,37 +90,37 @@ void MainFrame::setInstance(MainFrame *frame) { g_frame = frame; }
 
 // ---------------------------------------------------------------------------
 
-TfFormStyle::TfFormStyle(QWidget *owner) : QDialog(owner), m_mode(FormMode::Plain) {}
+WindowBase::WindowBase(QWidget *owner) : QDialog(owner), m_mode(WindowMode::Plain) {}
 
-TfFormStyle::TfFormStyle(QWidget *owner, bool mdiChild)
-    : QDialog(owner), m_mode(mdiChild ? FormMode::MdiChild : FormMode::Plain)
+WindowBase::WindowBase(QWidget *owner, bool mdiChild)
+    : QDialog(owner), m_mode(mdiChild ? WindowMode::MdiChild : WindowMode::Plain)
 {
 }
 
-TfFormStyle::TfFormStyle(QWidget *owner, QWidget *parentPanel)
-    : QDialog(owner), m_mode(FormMode::Embedded), m_parentPanel(parentPanel)
+WindowBase::WindowBase(QWidget *owner, QWidget *parentPanel)
+    : QDialog(owner), m_mode(WindowMode::Embedded), m_parentPanel(parentPanel)
 {
 }
 
-TfFormStyle::~TfFormStyle()
+WindowBase::~WindowBase()
 {
     if (!m_stored)
         storeLayout();
 }
 
-QString TfFormStyle::iniPath() const
+QString WindowBase::iniPath() const
 {
     return data::WorkstationSettings::setupIniPath(localDataPath());
 }
 
-void TfFormStyle::FormCreate()
+void WindowBase::finishCreation()
 {
     if (m_created)
         return;
     m_created = true;
-    if (m_mode == FormMode::Embedded && m_parentPanel) {
+    if (m_mode == WindowMode::Embedded && m_parentPanel) {
         embedInto(this, m_parentPanel);
-    } else if (m_mode == FormMode::MdiChild && MainFrame::instance()) {
+    } else if (m_mode == WindowMode::MdiChild && MainFrame::instance()) {
         setWindowFlags(Qt::Widget);
         m_sub = MainFrame::instance()->addChildWindow(this);
         if (m_sub)
@@ -128,7 +128,7 @@ void TfFormStyle::FormCreate()
     }
     // An embedded window neither loads nor stores a size: it would overwrite the
     // layout its child-window form keeps.
-    if (m_mode != FormMode::Embedded && !m_section.isEmpty()) {
+    if (m_mode != WindowMode::Embedded && !m_section.isEmpty()) {
         const platform::IniFile ini(iniPath());
         if (ini.hasSection(m_section)) {
             QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
@@ -140,14 +140,14 @@ void TfFormStyle::FormCreate()
             w->setGeometry(left, top, std::max(width, 50), std::max(height, 50));
         }
     }
-    if (m_mode == FormMode::MdiChild && m_sub)
+    if (m_mode == WindowMode::MdiChild && m_sub)
         m_sub->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfFormStyle::storeLayout()
+void WindowBase::storeLayout()
 {
-    if (m_mode == FormMode::Embedded || m_section.isEmpty() || !m_created)
+    if (m_mode == WindowMode::Embedded || m_section.isEmpty() || !m_created)
         return;
     const QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
     const QRect g = w->geometry();
@@ -158,7 +158,7 @@ void TfFormStyle::storeLayout()
     ini.writeInteger(m_section, QStringLiteral("Width"), g.width());
 }
 
-bool TfFormStyle::eventFilter(QObject *watched, QEvent *event)
+bool WindowBase::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sub) {
         if (event->type() == QEvent::Close) {
@@ -173,20 +173,20 @@ bool TfFormStyle::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfFormStyle::closeEvent(QCloseEvent *event)
+void WindowBase::closeEvent(QCloseEvent *event)
 {
-    if (m_mode == FormMode::MdiChild && !m_sub && routeClose(this, event))
+    if (m_mode == WindowMode::MdiChild && !m_sub && routeClose(this, event))
         return;
     QDialog::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------
 
-TChildForm::TChildForm(QWidget *owner) : QDialog(owner) {}
+ChildWindow::ChildWindow(QWidget *owner) : QDialog(owner) {}
 
-TChildForm::TChildForm(QWidget *owner, QWidget *parentPanel) : QDialog(owner), m_parentPanel(parentPanel) {}
+ChildWindow::ChildWindow(QWidget *owner, QWidget *parentPanel) : QDialog(owner), m_parentPanel(parentPanel) {}
 
-void TChildForm::FormCreate()
+void ChildWindow::finishCreation()
 {
     if (m_parentPanel) {
         embedInto(this, m_parentPanel);
@@ -200,7 +200,7 @@ void TChildForm::FormCreate()
     }
 }
 
-bool TChildForm::eventFilter(QObject *watched, QEvent *event)
+bool ChildWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sub) {
         if (event->type() == QEvent::Close && routeClose(this, event))
@@ -211,7 +211,7 @@ bool TChildForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-QWidget *TChildForm::ShowWaitMsg(const QString &msg, const QColor &txColor, const QColor &bgColor,
+QWidget *ChildWindow::showWaitMessage(const QString &msg, const QColor &txColor, const QColor &bgColor,
                                  const QColor &bvColor)
 {
     auto *w = new WaitMessage(bgColor, bvColor);
@@ -236,4 +236,4 @@ QWidget *TChildForm::ShowWaitMsg(const QString &msg, const QColor &txColor, cons
     return w;
 }
 
-} // namespace kv::app
+} // namespace kv::windows

@@ -1,4 +1,4 @@
-#include "navigator/edit_nav_func.h"
+#include "navigator/function_edit_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -7,17 +7,17 @@
 
 #include <limits>
 
-TfEdit_NavFunc::TfEdit_NavFunc(const QString &text, QWidget *parent)
+FunctionEditDialog::FunctionEditDialog(const QString &text, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fEdit_NavFunc"));
     setWindowTitle(QStringLiteral("Редактирование параматра"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     auto *layout = new QVBoxLayout(this);
-    edFunc = new QLineEdit(text, this);
-    edFunc->setObjectName(QStringLiteral("edFunc"));
-    edFunc->setMaxLength(std::numeric_limits<int>::max());
-    layout->addWidget(edFunc);
+    m_functionEdit = new QLineEdit(text, this);
+    m_functionEdit->setObjectName(QStringLiteral("edFunc"));
+    m_functionEdit->setMaxLength(std::numeric_limits<int>::max());
+    layout->addWidget(m_functionEdit);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -27,7 +27,7 @@ TfEdit_NavFunc::TfEdit_NavFunc(const QString &text, QWidget *parent)
     resize(420, height());
 }
 
-QString TfEdit_NavFunc::text() const
+QString FunctionEditDialog::text() const
 {
-    return edFunc->text();
+    return m_functionEdit->text();
 }

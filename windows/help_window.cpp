@@ -1,35 +1,35 @@
 #include "help_window.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "platform/messages.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-TfHelp::TfHelp(QWidget *owner) : QDialog(owner)
+HelpWindow::HelpWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("fHelp"));
     setWindowTitle(QStringLiteral("Справка"));
     resize(485, 500);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("Memo1"));
+    m_text->setReadOnly(true);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Memo1);
+    layout->addWidget(m_text);
     if (QWidget *o = owner ? owner->window() : nullptr)
         move(o->geometry().center() - rect().center());
-    if (auto *dm = kv::data::TDM::instance(); dm && dm->dHelp && dm->dHelp->currentRow() >= 0)
-        Memo1->setPlainText(dm->dHelp->fieldValue(QStringLiteral("TEXT")).toString());
+    if (auto *dm = kv::data::DataModule::instance(); dm && dm->dHelp && dm->dHelp->currentRow() >= 0)
+        m_text->setPlainText(dm->dHelp->fieldValue(QStringLiteral("TEXT")).toString());
 }
 
-namespace kv::app {
+namespace kv::windows {
 
-void Show_Help(int key, QWidget *owner)
+void showHelp(int key, QWidget *owner)
 {
-    auto *dm = data::TDM::instance();
+    auto *dm = data::DataModule::instance();
     bool found = false;
     if (dm && dm->dHelp) {
         try {
@@ -37,7 +37,7 @@ void Show_Help(int key, QWidget *owner)
                 dm->dHelp->open();
             found = dm->dHelp->locate(QStringLiteral("ID"), key);
         } catch (const std::exception &e) {
-            data::TDM::showError(e);
+            data::DataModule::showError(e);
             return;
         }
     }
@@ -45,8 +45,8 @@ void Show_Help(int key, QWidget *owner)
         platform::Messages::warning(QStringLiteral("Справка к данному режиму не найдена!"));
         return;
     }
-    TfHelp help(owner ? owner : QApplication::activeWindow());
+    HelpWindow help(owner ? owner : QApplication::activeWindow());
     help.exec();
 }
 
-} // namespace kv::app
+} // namespace kv::windows

@@ -2,7 +2,7 @@
 // The data module: the one connection of the program, its two transactions, the
 // login values every window reads, the program parameters and the database error
 // handler. The shared datasets hang on it.
-#include "dm_catalogue.h"
+#include "data_catalogue.h"
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
 #include "report.h"
@@ -22,27 +22,26 @@ public:
     using fb::Error::Error;
 };
 
-class TDM : public QObject, public TDMCatalogue {
+class DataModule : public QObject, public DataCatalogue {
     Q_OBJECT
 public:
     static constexpr const char *RequiredVersion = "3.4.5";
 
-    explicit TDM(QObject *parent = nullptr);
-    ~TDM() override;
+    explicit DataModule(QObject *parent = nullptr);
+    ~DataModule() override;
 
     // The one instance, while it lives.
-    static TDM *instance();
+    static DataModule *instance();
 
     // Login and workstation values.
     QString DataPath, LocalDataPath, RunPath, DataBasePath;
-    QString Active_User, Role_User;
+    QString userName, roleName;
     int RecordLimit = 500;
-    int Id_Ispoln_User = 0;
-    int vNrec_Spisok_All_Post = 0;
+    int userEmployeeId = 0;
 
-    fb::Attachment dbDolmar;
-    fb::Transaction transactionDolmar{dbDolmar, fb::Transaction::Kind::Read};
-    fb::Transaction tr_update_Arm{dbDolmar, fb::Transaction::Kind::Update};
+    fb::Attachment db;
+    fb::Transaction readTransaction{db, fb::Transaction::Kind::Read};
+    fb::Transaction updateTransaction{db, fb::Transaction::Kind::Update};
 
     const WorkstationSettings &settings() const { return m_settings; }
     // The connection's database name (server:path, or a plain path for the embedded engine).
@@ -50,30 +49,30 @@ public:
     void setDatabaseName(const QString &name) { m_params.database = name; }
     fb::ConnectParams &connectParams() { return m_params; }
 
-    // Before-connect handling. The default sets Active_User and Role_User to "SYSDBA"
+    // Before-connect handling. The default sets userName and roleName to "SYSDBA"
     // and takes the start-up credentials; the login dialog replaces it.
-    using BeforeConnect = std::function<void(TDM &)>;
+    using BeforeConnect = std::function<void(DataModule &)>;
     void setBeforeConnect(BeforeConnect handler);
     void resetBeforeConnect();
 
     // Connects unless connected; database errors come back through the handler.
     void connectDb();
-    bool connected() const { return dbDolmar.isAttached(); }
+    bool connected() const { return db.isAttached(); }
     // Closes the datasets and the connection.
     void disconnectDb();
 
     // The program parameter of that name; an absent row or null reads as "".
-    QString qFind_Params(const QString &name);
+    QString programParameter(const QString &name);
     // Whether a database of this version must be updated before the program works on it:
     // plain code-unit comparison with the required version, so "3.10" sorts below "3.4.5".
     static bool needsUpdate(const QString &storedVersion);
 
     // Opens the shared datasets in their fixed order. Errors go to the caller.
-    void OpenDs();
+    void openDatasets();
     // Rolls back the update transaction and closes every dataset.
-    void Close_ds();
+    void closeDatasets();
 
-    // The application-wide error handler: rolls back tr_update_Arm when it is active and
+    // The application-wide error handler: rolls back updateTransaction when it is active and
     // returns the error with the three-line text. A lost connection is reported through
     // connectionLost() and returned as it is.
     DbError handleError(const fb::Error &e);
@@ -94,8 +93,8 @@ public:
 
     // The report engine and its loading: the template named by a parameter, with the
     // heading objects filled.
-    TReport frxReport1;
-    bool init_Report(const QString &templateParam);
+    Report report;
+    bool loadReport(const QString &templateParam);
 
     // Reads on the read transaction (started if needed).
     fb::Transaction &readTr();
@@ -126,16 +125,16 @@ private:
     void lostConnectionFlow();
 };
 
-// One change to the database: starts tr_update_Arm unless it runs already, commits
+// One change to the database: starts updateTransaction unless it runs already, commits
 // on commit(), and rolls back when it goes out of scope uncommitted.
 class UnitOfWork {
 public:
-    explicit UnitOfWork(TDM &dm);
+    explicit UnitOfWork(DataModule &dm);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;
 
-    fb::Transaction &tr() { return m_dm.tr_update_Arm; }
+    fb::Transaction &tr() { return m_dm.updateTransaction; }
     // Executes a statement in the unit; errors pass the data module's handler.
     void exec(fb::Statement &st);
     void commit();
@@ -143,7 +142,7 @@ public:
     void keepOpen() { m_done = true; }
 
 private:
-    TDM &m_dm;
+    DataModule &m_dm;
     bool m_done = false;
 };
 

@@ -6,25 +6,25 @@
 
 #include <QMdiSubWindow>
 
-namespace kv::app {
+namespace kv::windows {
 
-enum class FormMode { Plain, MdiChild, Embedded };
+enum class WindowMode { Plain, MdiChild, Embedded };
 
 // The base with the three modes and the size and position kept in setup.ini.
-class TfFormStyle : public QDialog {
+class WindowBase : public QDialog {
     Q_OBJECT
 public:
     // Plain window (shown by the caller, usually modally).
-    explicit TfFormStyle(QWidget *owner = nullptr);
+    explicit WindowBase(QWidget *owner = nullptr);
     // A child window of the main window when mdiChild is true.
-    TfFormStyle(QWidget *owner, bool mdiChild);
+    WindowBase(QWidget *owner, bool mdiChild);
     // Embedded in parentPanel, filling it.
-    TfFormStyle(QWidget *owner, QWidget *parentPanel);
-    ~TfFormStyle() override;
+    WindowBase(QWidget *owner, QWidget *parentPanel);
+    ~WindowBase() override;
 
-    bool FAsChild() const { return m_mode == FormMode::Embedded; }
-    bool FAsMDIchild() const { return m_mode == FormMode::MdiChild; }
-    FormMode mode() const { return m_mode; }
+    bool isEmbedded() const { return m_mode == WindowMode::Embedded; }
+    bool isMdiChild() const { return m_mode == WindowMode::MdiChild; }
+    WindowMode mode() const { return m_mode; }
     QMdiSubWindow *subWindow() const { return m_sub; }
 
     // The setup.ini section of this window's size and position.
@@ -34,7 +34,7 @@ public:
     // Ends the creation: a descendant calls it at the end of its constructor, after
     // building its controls and setting its storage section. Places the window in its
     // mode and loads its stored size and position (an embedded window loads none).
-    void FormCreate();
+    void finishCreation();
     // Writes the size and position now (also done when the window is destroyed).
     void storeLayout();
 
@@ -44,7 +44,7 @@ protected:
     QString iniPath() const;
 
 private:
-    FormMode m_mode;
+    WindowMode m_mode;
     QPointer<QWidget> m_parentPanel;
     QPointer<QMdiSubWindow> m_sub;
     QString m_section;
@@ -54,20 +54,20 @@ private:
 
 // The lighter base: a child window of the main window or embedded in a panel,
 // with the wait message.
-class TChildForm : public QDialog {
+class ChildWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TChildForm(QWidget *owner = nullptr);
-    TChildForm(QWidget *owner, QWidget *parentPanel);
+    explicit ChildWindow(QWidget *owner = nullptr);
+    ChildWindow(QWidget *owner, QWidget *parentPanel);
 
-    bool FAsChild() const { return !m_parentPanel.isNull(); }
+    bool isEmbedded() const { return !m_parentPanel.isNull(); }
     // Places the window: embedded in its panel, or as a child of the main window.
-    void FormCreate();
-    bool CanChange() const { return true; }
+    void finishCreation();
+    bool canChange() const { return true; }
 
     // A borderless message centred on the screen, sized to its text and painted before
     // it returns; the caller hides and deletes it when the work is done.
-    static QWidget *ShowWaitMsg(const QString &msg, const QColor &txColor, const QColor &bgColor,
+    static QWidget *showWaitMessage(const QString &msg, const QColor &txColor, const QColor &bgColor,
                                 const QColor &bvColor);
 
 protected:
@@ -78,4 +78,4 @@ private:
     QPointer<QMdiSubWindow> m_sub;
 };
 
-} // namespace kv::app
+} // namespace kv::windows

@@ -13,7 +13,7 @@ class QWidget;
 // The list of value pickers: 0 employees, 1 correspondence kinds, 2 document kinds,
 // 3 addressees, 4 postage stamps, 5 document states, 6 positions, 7 departments,
 // 8 nomenclature of cases.
-class TNav_List : public QObject {
+class ValuePickers : public QObject {
     Q_OBJECT
 public:
     // A picker opens its book to choose from, over the window that asks, and gives the
@@ -21,7 +21,7 @@ public:
     using Picker = std::function<std::optional<QString>(QWidget *parent)>;
     static constexpr int Count = 9;
 
-    explicit TNav_List(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ValuePickers(QObject *parent = nullptr) : QObject(parent) {}
 
     int count() const { return Count; }
     // The picker at a position; empty while its book has not provided one.

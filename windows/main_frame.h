@@ -7,7 +7,7 @@
 class QWidget;
 class QMdiSubWindow;
 
-namespace kv::app {
+namespace kv::windows {
 
 class MainFrame {
 public:
@@ -27,4 +27,4 @@ public:
 template <class T>
 using Slot = QPointer<T>;
 
-} // namespace kv::app
+} // namespace kv::windows

@@ -4,14 +4,14 @@
 class QPlainTextEdit;
 
 // The help text of one mode of the program, as the database keeps it.
-class TfHelp : public QDialog {
+class HelpWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfHelp(QWidget *owner = nullptr);
-    QPlainTextEdit *Memo1;
+    explicit HelpWindow(QWidget *owner = nullptr);
+    QPlainTextEdit *m_text;
 };
 
-namespace kv::app {
+namespace kv::windows {
 // Shows the help text with that key (HELP.ID) modally; warns when there is none.
-void Show_Help(int key, QWidget *owner = nullptr);
-} // namespace kv::app
+void showHelp(int key, QWidget *owner = nullptr);
+} // namespace kv::windows

@@ -1,4 +1,4 @@
-#include "navigator/formula_field.h"
+#include "navigator/formula_field_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@ namespace {
 const QString kChooseHint = QStringLiteral("Выбор - двойной щелчок мышью");
 }
 
-TFormula_Field::TFormula_Field(const QStringList &titles, QWidget *parent)
+FormulaFieldDialog::FormulaFieldDialog(const QStringList &titles, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Formula_Field"));
@@ -33,15 +33,15 @@ TFormula_Field::TFormula_Field(const QStringList &titles, QWidget *parent)
     lists->addWidget(lbField, 1);
     lists->addWidget(lbFormula);
     layout->addLayout(lists, 1);
-    edFormula = new QPlainTextEdit(this);
-    edFormula->setObjectName(QStringLiteral("edFormula"));
-    edFormula->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edFormula->setMaximumHeight(80);
-    layout->addWidget(edFormula);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    m_formulaEdit = new QPlainTextEdit(this);
+    m_formulaEdit->setObjectName(QStringLiteral("edFormula"));
+    m_formulaEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_formulaEdit->setMaximumHeight(80);
+    layout->addWidget(m_formulaEdit);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
+    buttons->addWidget(m_ok);
     layout->addLayout(buttons);
     resize(360, 320);
 
@@ -49,39 +49,39 @@ TFormula_Field::TFormula_Field(const QStringList &titles, QWidget *parent)
             [this](QListWidgetItem *item) { fieldDoubleClicked(lbField->row(item)); });
     connect(lbFormula, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { operatorDoubleClicked(lbFormula->row(item)); });
-    connect(btnOk, &QPushButton::clicked, this, &TFormula_Field::accept);
+    connect(m_ok, &QPushButton::clicked, this, &FormulaFieldDialog::accept);
 }
 
-void TFormula_Field::fieldDoubleClicked(int position)
+void FormulaFieldDialog::fieldDoubleClicked(int position)
 {
     if (position < 0 || position >= lbField->count())
         return;
     appendVisible(u' ' + lbField->item(position)->text());
     if (m_fieldPart)
-        Formula_Fld += m_fieldPart(position);
+        m_formula += m_fieldPart(position);
 }
 
-void TFormula_Field::operatorDoubleClicked(int position)
+void FormulaFieldDialog::operatorDoubleClicked(int position)
 {
     if (position < 0 || position >= lbFormula->count())
         return;
     const QString op = u' ' + lbFormula->item(position)->text();
     appendVisible(op);
-    Formula_Fld += op;
+    m_formula += op;
 }
 
-QString TFormula_Field::formulaText() const
+QString FormulaFieldDialog::formulaText() const
 {
-    return edFormula->toPlainText();
+    return m_formulaEdit->toPlainText();
 }
 
-void TFormula_Field::accept()
+void FormulaFieldDialog::accept()
 {
-    Formula_Fld = u'(' + Formula_Fld + u')';
+    m_formula = u'(' + m_formula + u')';
     QDialog::accept();
 }
 
-void TFormula_Field::appendVisible(const QString &text)
+void FormulaFieldDialog::appendVisible(const QString &text)
 {
-    edFormula->setPlainText(edFormula->toPlainText() + text);
+    m_formulaEdit->setPlainText(m_formulaEdit->toPlainText() + text);
 }

@@ -9,13 +9,13 @@ class QStatusBar;
 class QTextEdit;
 
 // The progress window of the server backup and restore: the service's output line by line.
-class TfrmVerbose : public QDialog, public kv::data::ServiceProgress {
+class ServiceOutputWindow : public QDialog, public kv::data::ServiceProgress {
     Q_OBJECT
 public:
-    explicit TfrmVerbose(QWidget *parent = nullptr);
+    explicit ServiceOutputWindow(QWidget *parent = nullptr);
 
-    QTextEdit *edOutput;
-    QStatusBar *StatusBar;
+    QTextEdit *m_output;
+    QStatusBar *m_statusBar;
 
     // Shows the window (input to other windows blocked) and the wait cursor.
     void begin() override;

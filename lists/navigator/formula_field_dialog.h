@@ -1,6 +1,6 @@
 #pragma once
 // The formula dialog of the navigator: a formula is built by double-clicking field titles
-// and operators; the visible text shows titles, Formula_Fld collects the SQL expression.
+// and operators; the visible text shows titles, m_formula collects the SQL expression.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -12,16 +12,16 @@ class QPlainTextEdit;
 class QPushButton;
 
 // "Ввод формулы": builds an SQL expression from the fields of a list.
-class TFormula_Field : public QDialog {
+class FormulaFieldDialog : public QDialog {
     Q_OBJECT
 public:
     // The SQL piece a field title adds, by its position in the field list.
     using FieldPart = std::function<QString(int position)>;
 
-    TFormula_Field(const QStringList &titles, QWidget *parent = nullptr);
+    FormulaFieldDialog(const QStringList &titles, QWidget *parent = nullptr);
 
     // Takes over double clicks on the field list: each one also adds the field's piece
-    // to Formula_Fld. Without it a double click only changes the visible formula.
+    // to m_formula. Without it a double click only changes the visible formula.
     void setFieldPart(FieldPart part) { m_fieldPart = std::move(part); }
 
     // A double click on the field at that position, on the operator at that position.
@@ -32,9 +32,9 @@ public:
 
     QListWidget *lbField = nullptr;
     QListWidget *lbFormula = nullptr;
-    QPlainTextEdit *edFormula = nullptr;
-    QPushButton *btnOk = nullptr;
-    QString Formula_Fld;
+    QPlainTextEdit *m_formulaEdit = nullptr;
+    QPushButton *m_ok = nullptr;
+    QString m_formula;
 
 public slots:
     // OK: the expression is enclosed in brackets.

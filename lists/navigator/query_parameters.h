@@ -4,9 +4,9 @@
 #include <QString>
 #include <QVariant>
 
-struct TParam_Query {
-    QString Naim;
-    QVariant Value;
+struct QueryParameter {
+    QString name;
+    QVariant value;
 };
 
-using TParamQueryList = QList<TParam_Query>;
+using QueryParameters = QList<QueryParameter>;

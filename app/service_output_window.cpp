@@ -1,4 +1,4 @@
-#include "verbose_window.h"
+#include "service_output_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-TfrmVerbose::TfrmVerbose(QWidget *parent) : QDialog(parent)
+ServiceOutputWindow::ServiceOutputWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmVerbose"));
     setWindowTitle(QStringLiteral("Выполнение процесса"));
@@ -16,52 +16,52 @@ TfrmVerbose::TfrmVerbose(QWidget *parent) : QDialog(parent)
     setWindowModality(Qt::ApplicationModal);
     resize(640, 420);
 
-    edOutput = new QTextEdit;
-    edOutput->setObjectName(QStringLiteral("edOutput"));
-    edOutput->setReadOnly(true);
-    edOutput->setLineWrapMode(QTextEdit::NoWrap);
-    StatusBar = new QStatusBar;
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    m_output = new QTextEdit;
+    m_output->setObjectName(QStringLiteral("edOutput"));
+    m_output->setReadOnly(true);
+    m_output->setLineWrapMode(QTextEdit::NoWrap);
+    m_statusBar = new QStatusBar;
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_statusBar->setSizeGripEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(edOutput);
-    layout->addWidget(StatusBar);
+    layout->addWidget(m_output);
+    layout->addWidget(m_statusBar);
 }
 
-void TfrmVerbose::begin()
+void ServiceOutputWindow::begin()
 {
     m_stopAsked = false;
     m_running = true;
-    edOutput->clear();
+    m_output->clear();
     m_wait.emplace();
     show();
     QCoreApplication::processEvents();
 }
 
-bool TfrmVerbose::line(const QString &text)
+bool ServiceOutputWindow::line(const QString &text)
 {
     // Plain text: the service's output is never read as markup.
-    QTextCursor c(edOutput->document());
+    QTextCursor c(m_output->document());
     c.movePosition(QTextCursor::End);
-    if (!edOutput->document()->isEmpty())
+    if (!m_output->document()->isEmpty())
         c.insertBlock();
     c.insertText(text);
-    edOutput->verticalScrollBar()->setValue(edOutput->verticalScrollBar()->maximum());
+    m_output->verticalScrollBar()->setValue(m_output->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     return !m_stopAsked;
 }
 
-void TfrmVerbose::end()
+void ServiceOutputWindow::end()
 {
     m_running = false;
     hide();
     m_wait.reset();
 }
 
-void TfrmVerbose::closeEvent(QCloseEvent *event)
+void ServiceOutputWindow::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
         // The run stops at its next line; end() hides the window.
@@ -72,7 +72,7 @@ void TfrmVerbose::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void TfrmVerbose::reject()
+void ServiceOutputWindow::reject()
 {
     if (m_running)
         m_stopAsked = true;

@@ -1,4 +1,4 @@
-#include "dm.h"
+#include "data_module.h"
 
 #include "platform/messages.h"
 
@@ -9,10 +9,10 @@
 namespace kv::data {
 
 namespace {
-TDM *g_instance = nullptr;
+DataModule *g_instance = nullptr;
 }
 
-TDM::TDM(QObject *parent) : QObject(parent)
+DataModule::DataModule(QObject *parent) : QObject(parent)
 {
     g_instance = this;
     ensurePrivateLockFolder();
@@ -26,31 +26,31 @@ TDM::TDM(QObject *parent) : QObject(parent)
     m_params.dialect = 3;
     resetBeforeConnect();
     createCatalogue(*this);
-    connect(this, &TDM::connectionLost, this, &TDM::lostConnectionFlow, Qt::QueuedConnection);
+    connect(this, &DataModule::connectionLost, this, &DataModule::lostConnectionFlow, Qt::QueuedConnection);
 }
 
-TDM::~TDM()
+DataModule::~DataModule()
 {
     try {
         disconnectDb();
     } catch (...) {
-        transactionDolmar.abandon();
-        tr_update_Arm.abandon();
-        dbDolmar.abandon();
+        readTransaction.abandon();
+        updateTransaction.abandon();
+        db.abandon();
     }
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-TDM *TDM::instance() { return g_instance; }
+DataModule *DataModule::instance() { return g_instance; }
 
-void TDM::setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
+void DataModule::setBeforeConnect(BeforeConnect handler) { m_beforeConnect = std::move(handler); }
 
-void TDM::resetBeforeConnect()
+void DataModule::resetBeforeConnect()
 {
-    m_beforeConnect = [](TDM &dm) {
-        dm.Active_User = QStringLiteral("SYSDBA");
-        dm.Role_User = QStringLiteral("SYSDBA");
+    m_beforeConnect = [](DataModule &dm) {
+        dm.userName = QStringLiteral("SYSDBA");
+        dm.roleName = QStringLiteral("SYSDBA");
         const StartupCredentials c = StartupCredentials::load();
         dm.m_params.user = QStringLiteral("SYSDBA");
         dm.m_params.password = c.password;
@@ -58,38 +58,38 @@ void TDM::resetBeforeConnect()
     };
 }
 
-void TDM::connectDb()
+void DataModule::connectDb()
 {
     if (connected())
         return;
     if (m_beforeConnect)
         m_beforeConnect(*this);
-    guarded([&] { dbDolmar.attach(m_params); });
+    guarded([&] { db.attach(m_params); });
 }
 
-void TDM::disconnectDb()
+void DataModule::disconnectDb()
 {
-    Close_ds();
+    closeDatasets();
     m_findParams.reset();
-    if (tr_update_Arm.isActive())
-        tr_update_Arm.rollback();
-    if (transactionDolmar.isActive())
-        transactionDolmar.commit();
-    dbDolmar.detach();
+    if (updateTransaction.isActive())
+        updateTransaction.rollback();
+    if (readTransaction.isActive())
+        readTransaction.commit();
+    db.detach();
 }
 
-fb::Transaction &TDM::readTr()
+fb::Transaction &DataModule::readTr()
 {
-    transactionDolmar.ensureStarted();
-    return transactionDolmar;
+    readTransaction.ensureStarted();
+    return readTransaction;
 }
 
-QString TDM::qFind_Params(const QString &name)
+QString DataModule::programParameter(const QString &name)
 {
     return guarded([&] {
         if (!m_findParams)
             m_findParams = std::make_unique<fb::Statement>(
-                dbDolmar, QStringLiteral("SELECT VALUE_PARAM FROM PARAMS WHERE NAME = :P_NAME"));
+                db, QStringLiteral("SELECT VALUE_PARAM FROM PARAMS WHERE NAME = :P_NAME"));
         fb::Transaction &tr = readTr();
         m_findParams->setParam(QStringLiteral("P_NAME"), name);
         m_findParams->execute(tr);
@@ -102,49 +102,49 @@ QString TDM::qFind_Params(const QString &name)
     });
 }
 
-bool TDM::needsUpdate(const QString &storedVersion)
+bool DataModule::needsUpdate(const QString &storedVersion)
 {
     return QString::compare(QLatin1String(RequiredVersion), storedVersion, Qt::CaseSensitive) > 0;
 }
 
-QString TDM::errorText(const fb::Error &e)
+QString DataModule::errorText(const fb::Error &e)
 {
     return QStringLiteral("SQL код ошибки - ") + QString::number(e.sqlCode()) + QStringLiteral("\r\n") +
            QStringLiteral("Server error code - ") + QString::number(e.serverCode()) + QStringLiteral("\r\n") +
            QStringLiteral("Содержание ошибки - ") + e.message() + QStringLiteral("\r\n");
 }
 
-DbError TDM::handleError(const fb::Error &e)
+DbError DataModule::handleError(const fb::Error &e)
 {
     if (e.connectionLost()) {
-        transactionDolmar.abandon();
-        tr_update_Arm.abandon();
+        readTransaction.abandon();
+        updateTransaction.abandon();
         if (!m_inLostFlow)
             emit connectionLost();
         return DbError(e.sqlCode(), e.serverCode(), e.message(), true);
     }
-    if (tr_update_Arm.isActive()) {
+    if (updateTransaction.isActive()) {
         try {
-            tr_update_Arm.rollback();
+            updateTransaction.rollback();
         } catch (const fb::Error &) {
-            tr_update_Arm.abandon();
+            updateTransaction.abandon();
         }
     }
     return DbError(e.sqlCode(), e.serverCode(), errorText(e), false);
 }
 
-UnitOfWork::UnitOfWork(TDM &dm) : m_dm(dm)
+UnitOfWork::UnitOfWork(DataModule &dm) : m_dm(dm)
 {
-    m_dm.guarded([&] { m_dm.tr_update_Arm.ensureStarted(); });
+    m_dm.guarded([&] { m_dm.updateTransaction.ensureStarted(); });
 }
 
 UnitOfWork::~UnitOfWork()
 {
-    if (!m_done && m_dm.tr_update_Arm.isActive()) {
+    if (!m_done && m_dm.updateTransaction.isActive()) {
         try {
-            m_dm.tr_update_Arm.rollback();
+            m_dm.updateTransaction.rollback();
         } catch (...) {
-            m_dm.tr_update_Arm.abandon();
+            m_dm.updateTransaction.abandon();
         }
     }
 }
@@ -152,16 +152,16 @@ UnitOfWork::~UnitOfWork()
 void UnitOfWork::exec(fb::Statement &st)
 {
     m_dm.guarded([&] {
-        m_dm.tr_update_Arm.ensureStarted();
-        st.execute(m_dm.tr_update_Arm);
+        m_dm.updateTransaction.ensureStarted();
+        st.execute(m_dm.updateTransaction);
     });
 }
 
 void UnitOfWork::commit()
 {
     m_dm.guarded([&] {
-        if (m_dm.tr_update_Arm.isActive())
-            m_dm.tr_update_Arm.commit();
+        if (m_dm.updateTransaction.isActive())
+            m_dm.updateTransaction.commit();
     });
     m_done = true;
 }
@@ -170,7 +170,7 @@ void UnitOfWork::commit()
 
 namespace kv::data {
 
-void TDM::showError(const std::exception &e)
+void DataModule::showError(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const fb::Error *>(&e)) {
         if (db->connectionLost())
@@ -181,7 +181,7 @@ void TDM::showError(const std::exception &e)
     platform::Messages::error(QString::fromUtf8(e.what()));
 }
 
-bool TDM::restoreConnection()
+bool DataModule::restoreConnection()
 {
     for (int i = 0; i < restoreAttempts; ++i) {
         if (i > 0) {
@@ -189,16 +189,16 @@ bool TDM::restoreConnection()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         try {
-            dbDolmar.attach(m_params);
+            db.attach(m_params);
             return true;
         } catch (const fb::Error &) {
-            dbDolmar.abandon();
+            db.abandon();
         }
     }
     return false;
 }
 
-void TDM::lostConnectionFlow()
+void DataModule::lostConnectionFlow()
 {
     if (m_inLostFlow)
         return;
@@ -207,9 +207,9 @@ void TDM::lostConnectionFlow()
     m_findParams.reset();
     for (Dataset *ds : findChildren<Dataset *>(Qt::FindDirectChildrenOnly))
         ds->unprepare();
-    transactionDolmar.abandon();
-    tr_update_Arm.abandon();
-    dbDolmar.abandon();
+    readTransaction.abandon();
+    updateTransaction.abandon();
+    db.abandon();
     for (;;) {
         if (platform::Messages::warningQuestion(QStringLiteral("Отсутствует соединение с БД! Повторить?")) ==
             platform::Messages::Answer::No) {
@@ -224,8 +224,8 @@ void TDM::lostConnectionFlow()
     }
     platform::Messages::information(QStringLiteral("Соединение восстановлено."));
     try {
-        Close_ds();
-        OpenDs();
+        closeDatasets();
+        openDatasets();
     } catch (const std::exception &e) {
         m_inLostFlow = false;
         showError(e);

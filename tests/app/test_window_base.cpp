@@ -1,8 +1,8 @@
 // Window bases: the three modes, the close box routed through the main window,
 // the stored size and position, the wait message, and the help window.
 #include "about_window.h"
-#include "core/dm.h"
-#include "form_style.h"
+#include "core/data_module.h"
+#include "window_base.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "platform/ini_file.h"
@@ -16,28 +16,28 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace kv::app;
+using namespace kv::windows;
 using kv::platform::Messages;
 
 namespace {
 // A main window that counts its close-window commands.
-class CountingFrame : public TForm1 {
+class CountingFrame : public MainWindow {
 public:
     int closes = 0;
     void closeChildWindow(QWidget *w) override
     {
         ++closes;
-        TForm1::closeChildWindow(w);
+        MainWindow::closeChildWindow(w);
     }
 };
 
-class Window : public TfFormStyle {
+class Window : public WindowBase {
 public:
-    using TfFormStyle::TfFormStyle;
+    using WindowBase::WindowBase;
     void create()
     {
         setStorageSection("Spisok");
-        FormCreate();
+        finishCreation();
     }
 };
 } // namespace
@@ -100,7 +100,7 @@ private slots:
             Window embedded(&frame, &panel);
             embedded.create();
             QCOMPARE(embedded.parentWidget(), &panel);
-            QVERIFY(embedded.FAsChild());
+            QVERIFY(embedded.isEmbedded());
             embedded.resize(50, 60);
         }
         QCOMPARE(kv::platform::IniFile(ini).readInteger("Spisok", "Width"), 400);
@@ -108,7 +108,7 @@ private slots:
 
     void waitMessageFitsItsText()
     {
-        std::unique_ptr<QWidget> w(TChildForm::ShowWaitMsg("выполнение запроса...", Qt::darkBlue, Qt::lightGray, Qt::black));
+        std::unique_ptr<QWidget> w(ChildWindow::showWaitMessage("выполнение запроса...", Qt::darkBlue, Qt::lightGray, Qt::black));
         QVERIFY(w->isVisible());
         auto *label = w->findChild<QLabel *>();
         QVERIFY(label);
@@ -122,36 +122,36 @@ private slots:
     {
         const QString db = kvtest::freshDatabase(m_env.root());
         m_env.writeSetup("", db);
-        kv::data::TDM dm;
+        kv::data::DataModule dm;
         dm.connectDb();
         {
             kv::platform::ScriptedMessages msgs;
             msgs.expect(Messages::Kind::Warning, "Справка к данному режиму не найдена!");
-            Show_Help(999);
+            showHelp(999);
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         }
         QString shown;
         QTimer::singleShot(0, [&] {
-            auto *help = qobject_cast<TfHelp *>(QApplication::activeModalWidget());
+            auto *help = qobject_cast<HelpWindow *>(QApplication::activeModalWidget());
             if (help) {
-                shown = help->Memo1->toPlainText();
+                shown = help->m_text->toPlainText();
                 help->accept();
             }
         });
         kv::platform::ScriptedMessages msgs;
-        Show_Help(3);
+        showHelp(3);
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QVERIFY(!shown.isEmpty());
 
         // The start-up login: SYSDBA as user and role, no employee.
-        TForm22 about;
-        QCOMPARE(about.lVerClient->text(), QString("3.4.5"));
-        QCOMPARE(about.lVerDB->text(), QString("3.4.5"));
-        QCOMPARE(about.lUser->text(), QString("SYSDBA"));
-        QCOMPARE(about.lRole->text(), QString("SYSDBA"));
-        QCOMPARE(about.lUserIspoln->text(), QString());
+        AboutWindow about;
+        QCOMPARE(about.m_clientVersion->text(), QString("3.4.5"));
+        QCOMPARE(about.m_databaseVersion->text(), QString("3.4.5"));
+        QCOMPARE(about.m_userName->text(), QString("SYSDBA"));
+        QCOMPARE(about.m_role->text(), QString("SYSDBA"));
+        QCOMPARE(about.m_userEmployee->text(), QString());
     }
 };
 
 QTEST_MAIN(TestFormStyle)
-#include "test_form_style.moc"
+#include "test_window_base.moc"

@@ -3,7 +3,7 @@
 // names the windows use. The statements live in the catalogue_*.cpp files, one per
 // group, so all SQL of the shared datasets is found in one place.
 //
-// Writes go through tr_update_Arm. Only dsVxod, dsIsxod and dParams commit after each
+// Writes go through updateTransaction. Only dsVxod, dsIsxod and dParams commit after each
 // post; every other dataset leaves its change in the running transaction, and the
 // window that started the unit of work commits it (or rolls it back).
 #include "dataset/dataset.h"
@@ -18,9 +18,9 @@
 
 namespace kv::data {
 
-class TDM;
+class DataModule;
 
-class TDMCatalogue {
+class DataCatalogue {
 public:
     // ---- The current document: the card index list drives the rest by its ID.
     Dataset *dsSpisok_all_post = nullptr; // first Cnt_Grid rows of SPISOK_ALL_POST
@@ -108,13 +108,13 @@ public:
     // The counter of registration numbers: 0 incoming, 1 outgoing; any other kind -1.
     // A failing read says nothing and gives what the output held (0 when nothing).
     int Curent_Ndoc(int kind);
-    // The notification counts of the logged-in employee (Id_Ispoln_User); the user
+    // The notification counts of the logged-in employee (userEmployeeId); the user
     // name argument is not used.
     int Get_Info_New_Doc(const QString &userName = {});
     int Get_Doc_For_Utvergden_Resol(const QString &userName = {});
     int Get_Info_Doc_Kontrol(const QString &userName = {});
     // Asks whether a row being edited is to be written; Yes posts it, No cancels it.
-    void CommitCacheUpdate(Dataset *ds);
+    void commitCachedUpdates(Dataset *ds);
 
     // The dataset behind a data-source name ("DataSource1", "dsFile_Doc" ...); nullptr for a
     // name bound to none (dsSpisok_Otvetstv) or unknown.
@@ -136,7 +136,7 @@ public:
 
 protected:
     // Creates every dataset with its statements, links and fields.
-    void createCatalogue(TDM &dm);
+    void createCatalogue(DataModule &dm);
     // Closes every dataset, masters before their details, and forgets the prepared
     // statements of datasets and queries (the connection may be about to change).
     void closeCatalogue();
@@ -161,7 +161,7 @@ private:
     static void lookup(Dataset *ds, const QString &name, Dataset *from, const QString &key,
                        const QString &result, const QString &label, int size = 0);
 
-    TDM *m_dm = nullptr;
+    DataModule *m_dm = nullptr;
     std::vector<Dataset *> m_datasets;
     QHash<const Dataset *, WriteSql> m_writes;
     std::vector<Query *> m_queries;

@@ -1,6 +1,6 @@
-#include "navigator/navigator.h"
+#include "navigator/query_navigator.h"
 
-#include "core/dm.h"
+#include "core/data_module.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_model.h"
@@ -8,7 +8,7 @@
 #include "help_window.h"
 #include "navigator/condition_grid_view.h"
 #include "navigator/statement_builder.h"
-#include "nav_list.h"
+#include "value_pickers.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "wait_cursor.h"
@@ -73,35 +73,35 @@ private:
 
 } // namespace
 
-TNavigator::TNavigator(QObject *, QWidget *AParent, Dataset *ADS, Dataset *AdSet_Nav, const QString &AFromQuery,
-                       TDBGridEh *Agr, const QString &ASection, Dataset *ADSource, const TParamQueryList &Param_Query,
-                       const QString &AQBEItem, QObject *ANav_List)
-    : kv::app::TChildForm(AParent, AParent), m_ds(ADS), m_dSetNav(AdSet_Nav), m_dsource(ADSource), m_gr(Agr),
-      m_navList(ANav_List), m_from(AFromQuery), m_section(ASection), m_qbe(AQBEItem), m_params(Param_Query),
-      m_store(ADS ? ADS->dm().LocalDataPath : QString(), AQBEItem, ASection)
+QueryNavigator::QueryNavigator(QObject *, QWidget *parent, Dataset *ds, Dataset *setNav, const QString &fromQuery,
+                       DataGrid *grid, const QString &section, Dataset *dataSource, const QueryParameters &m_queryParams,
+                       const QString &qbeItem, QObject *valuePickers)
+    : kv::windows::ChildWindow(parent, parent), m_ds(ds), m_dSetNav(setNav), m_dsource(dataSource), m_listGrid(grid),
+      m_navList(valuePickers), m_from(fromQuery), m_section(section), m_qbe(qbeItem), m_params(m_queryParams),
+      m_store(ds ? ds->dm().LocalDataPath : QString(), qbeItem, section)
 {
     setObjectName(QStringLiteral("Navigator"));
     setWindowTitle(QStringLiteral("Система поиска и отбора документов"));
-    if (!ADS)
+    if (!ds)
         throw NavError(QStringLiteral("Нет набора данных списка"));
     m_grid = new kv::nav::ConditionGrid(this);
     buildForm();
     setWindowFlags(Qt::Widget);
     setAutoFillBackground(true); // covers the list window, status bar included
-    if (AParent) {
-        setParent(AParent);
-        AParent->installEventFilter(this);
+    if (parent) {
+        setParent(parent);
+        parent->installEventFilter(this);
     }
     hide();
     loadStoredDefault(true);
 }
 
-TNavigator::~TNavigator() = default;
+QueryNavigator::~QueryNavigator() = default;
 
 // ---------------------------------------------------------------------------
 // the form
 
-void TNavigator::buildForm()
+void QueryNavigator::buildForm()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,176 +109,176 @@ void TNavigator::buildForm()
     auto *bars = new QHBoxLayout;
     layout->addLayout(bars);
 
-    TBXToolbar1 = new QToolBar(this);
-    TBXToolbar1->setObjectName(QStringLiteral("TBXToolbar1"));
-    TBXSubmenuItem2 = new QToolButton(TBXToolbar1);
-    TBXSubmenuItem2->setObjectName(QStringLiteral("TBXSubmenuItem2"));
-    TBXSubmenuItem2->setText(QStringLiteral("По умолчанию"));
-    TBXSubmenuItem2->setToolTip(QStringLiteral("Настройка запроса по умолчанию"));
-    TBXSubmenuItem2->setPopupMode(QToolButton::MenuButtonPopup);
-    TBXStringList2 = new QMenu(TBXSubmenuItem2);
-    TBXSubmenuItem2->setMenu(TBXStringList2);
-    TBXToolbar1->addWidget(TBXSubmenuItem2);
+    m_mainBar = new QToolBar(this);
+    m_mainBar->setObjectName(QStringLiteral("TBXToolbar1"));
+    m_defaultButton = new QToolButton(m_mainBar);
+    m_defaultButton->setObjectName(QStringLiteral("TBXSubmenuItem2"));
+    m_defaultButton->setText(QStringLiteral("По умолчанию"));
+    m_defaultButton->setToolTip(QStringLiteral("Настройка запроса по умолчанию"));
+    m_defaultButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_deleteMenu = new QMenu(m_defaultButton);
+    m_defaultButton->setMenu(m_deleteMenu);
+    m_mainBar->addWidget(m_defaultButton);
 
-    TBXSubmenuItem1 = new QToolButton(TBXToolbar1);
-    TBXSubmenuItem1->setObjectName(QStringLiteral("TBXSubmenuItem1"));
-    TBXSubmenuItem1->setText(QStringLiteral("Сохранить"));
-    TBXSubmenuItem1->setToolTip(QStringLiteral("Сохранение настройки запроса"));
-    TBXSubmenuItem1->setPopupMode(QToolButton::MenuButtonPopup);
-    TBXSubmenuMenu1 = new QMenu(TBXSubmenuItem1);
-    TBXItem4 = new QAction(QStringLiteral("Экспорт настроек в файл"), this);
-    TBXItem3 = new QAction(QStringLiteral("Импорт настроек из файла"), this);
-    TBXSubmenuItem1->setMenu(TBXSubmenuMenu1);
-    TBXToolbar1->addWidget(TBXSubmenuItem1);
-    TBXToolbar1->addSeparator();
-    TBXItem1 = TBXToolbar1->addAction(QStringLiteral("Выполнить запрос"));
-    TBXItem1->setToolTip(QStringLiteral("Выполнить запрос"));
-    TBXItem1->setShortcut(QKeySequence(Qt::Key_F9));
-    TBXItem1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(TBXItem1);
-    bars->addWidget(TBXToolbar1, 1);
+    m_saveButton = new QToolButton(m_mainBar);
+    m_saveButton->setObjectName(QStringLiteral("TBXSubmenuItem1"));
+    m_saveButton->setText(QStringLiteral("Сохранить"));
+    m_saveButton->setToolTip(QStringLiteral("Сохранение настройки запроса"));
+    m_saveButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_saveMenu = new QMenu(m_saveButton);
+    m_exportSettings = new QAction(QStringLiteral("Экспорт настроек в файл"), this);
+    m_importSettings = new QAction(QStringLiteral("Импорт настроек из файла"), this);
+    m_saveButton->setMenu(m_saveMenu);
+    m_mainBar->addWidget(m_saveButton);
+    m_mainBar->addSeparator();
+    m_runQuery = m_mainBar->addAction(QStringLiteral("Выполнить запрос"));
+    m_runQuery->setToolTip(QStringLiteral("Выполнить запрос"));
+    m_runQuery->setShortcut(QKeySequence(Qt::Key_F9));
+    m_runQuery->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_runQuery);
+    bars->addWidget(m_mainBar, 1);
 
-    TBXToolbar2 = new QToolBar(this);
-    TBXToolbar2->setObjectName(QStringLiteral("TBXToolbar2"));
-    TBXItem2 = TBXToolbar2->addAction(QStringLiteral("Скрыть"));
-    TBXItem2->setToolTip(QStringLiteral("Скрыть систему поиска и отбора  (без выполнения запроса)"));
-    TBXIHelp_Nav = TBXToolbar2->addAction(QStringLiteral("Подсказка"));
-    TBXIHelp_Nav->setToolTip(QStringLiteral("Подсказка"));
-    bars->addWidget(TBXToolbar2);
+    m_hideBar = new QToolBar(this);
+    m_hideBar->setObjectName(QStringLiteral("TBXToolbar2"));
+    m_hide = m_hideBar->addAction(QStringLiteral("Скрыть"));
+    m_hide->setToolTip(QStringLiteral("Скрыть систему поиска и отбора  (без выполнения запроса)"));
+    m_help = m_hideBar->addAction(QStringLiteral("Подсказка"));
+    m_help->setToolTip(QStringLiteral("Подсказка"));
+    bars->addWidget(m_hideBar);
 
-    GrNavig = new kv::nav::ConditionGridView(this);
-    GrNavig->setGrid(m_grid, &m_prop);
-    GrNavig->setPicker([this](int row) { return pickValue(row); });
-    layout->addWidget(GrNavig, 1);
+    m_conditionView = new kv::nav::ConditionGridView(this);
+    m_conditionView->setGrid(m_grid, &m_prop);
+    m_conditionView->setPicker([this](int row) { return pickValue(row); });
+    layout->addWidget(m_conditionView, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    m_panel0 = new QLabel(QStringLiteral("Настройка навигатора:"), StatusBar1);
-    m_panel0->setFixedWidth(130);
-    m_panel1 = new QLabel(kDefaultName, StatusBar1);
-    m_panel1->setMinimumWidth(50);
-    StatusBar1->addWidget(m_panel0);
-    StatusBar1->addWidget(m_panel1, 1);
-    layout->addWidget(StatusBar1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_settingCaption = new QLabel(QStringLiteral("Настройка навигатора:"), m_statusBar);
+    m_settingCaption->setFixedWidth(130);
+    m_settingName = new QLabel(kDefaultName, m_statusBar);
+    m_settingName->setMinimumWidth(50);
+    m_statusBar->addWidget(m_settingCaption);
+    m_statusBar->addWidget(m_settingName, 1);
+    layout->addWidget(m_statusBar);
 
-    connect(TBXSubmenuItem2, &QToolButton::clicked, this, [this] { guardedCommand(&TNavigator::TBXSubmenuItem2Click); });
-    connect(TBXSubmenuItem1, &QToolButton::clicked, this, [this] { guardedCommand(&TNavigator::TBXSubmenuItem1Click); });
-    connect(TBXItem4, &QAction::triggered, this, [this] { guardedCommand(&TNavigator::TBXItem4Click); });
-    connect(TBXItem3, &QAction::triggered, this, [this] { guardedCommand(&TNavigator::TBXItem3Click); });
-    connect(TBXItem1, &QAction::triggered, this, [this] { guardedCommand(&TNavigator::TBXItem1Click); });
-    connect(TBXItem2, &QAction::triggered, this, &TNavigator::hideNavigator);
-    connect(TBXIHelp_Nav, &QAction::triggered, this, [this] { kv::app::Show_Help(2, this); });
+    connect(m_defaultButton, &QToolButton::clicked, this, [this] { guardedCommand(&QueryNavigator::restoreDefault); });
+    connect(m_saveButton, &QToolButton::clicked, this, [this] { guardedCommand(&QueryNavigator::saveSettingAs); });
+    connect(m_exportSettings, &QAction::triggered, this, [this] { guardedCommand(&QueryNavigator::exportSettings); });
+    connect(m_importSettings, &QAction::triggered, this, [this] { guardedCommand(&QueryNavigator::importSettings); });
+    connect(m_runQuery, &QAction::triggered, this, [this] { guardedCommand(&QueryNavigator::runQuery); });
+    connect(m_hide, &QAction::triggered, this, &QueryNavigator::hideNavigator);
+    connect(m_help, &QAction::triggered, this, [this] { kv::windows::showHelp(2, this); });
     fillMenus();
 }
 
 // Both drop-downs follow the name lists.
-void TNavigator::fillMenus()
+void QueryNavigator::fillMenus()
 {
-    TBXStringList2->clear();
+    m_deleteMenu->clear();
     for (int i = 0; i < m_saved2.size(); ++i)
-        connect(TBXStringList2->addAction(m_saved2[i]), &QAction::triggered, this, [this, i] {
+        connect(m_deleteMenu->addAction(m_saved2[i]), &QAction::triggered, this, [this, i] {
             try {
-                TBXStringList2Click(i);
+                deleteSavedSetting(i);
             } catch (const std::exception &e) {
-                kv::data::TDM::showError(e);
+                kv::data::DataModule::showError(e);
             }
         });
-    TBXSubmenuMenu1->clear();
-    TBXSubmenuMenu1->addAction(TBXItem4);
-    TBXSubmenuMenu1->addAction(TBXItem3);
-    TBXSubmenuMenu1->addSeparator();
+    m_saveMenu->clear();
+    m_saveMenu->addAction(m_exportSettings);
+    m_saveMenu->addAction(m_importSettings);
+    m_saveMenu->addSeparator();
     for (int i = 0; i < m_saved1.size(); ++i)
-        connect(TBXSubmenuMenu1->addAction(m_saved1[i]), &QAction::triggered, this, [this, i] {
+        connect(m_saveMenu->addAction(m_saved1[i]), &QAction::triggered, this, [this, i] {
             try {
-                TBXStringList1Click(i);
+                loadSavedSetting(i);
             } catch (const std::exception &e) {
-                kv::data::TDM::showError(e);
+                kv::data::DataModule::showError(e);
             }
         });
 }
 
-void TNavigator::guardedCommand(void (TNavigator::*command)())
+void QueryNavigator::guardedCommand(void (QueryNavigator::*command)())
 {
     try {
         (this->*command)();
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
 }
 
-QString TNavigator::statusText(int panel) const
+QString QueryNavigator::statusText(int panel) const
 {
-    return panel == 0 ? m_panel0->text() : m_panel1->text();
+    return panel == 0 ? m_settingCaption->text() : m_settingName->text();
 }
 
-void TNavigator::setSettingName(const QString &name)
+void QueryNavigator::setSettingName(const QString &name)
 {
-    m_panel1->setText(name);
+    m_settingName->setText(name);
 }
 
-void TNavigator::showNavigator()
+void QueryNavigator::showNavigator()
 {
     if (QWidget *p = parentWidget())
         setGeometry(p->rect());
     show();
     raise();
-    GrNavig->setFocus();
+    m_conditionView->setFocus();
     emit navigatorShown(true);
 }
 
-void TNavigator::hideNavigator()
+void QueryNavigator::hideNavigator()
 {
     hide();
     emit navigatorShown(false);
 }
 
-void TNavigator::writeSelectedCell(const QString &text)
+void QueryNavigator::writeSelectedCell(const QString &text)
 {
-    const QModelIndex index = GrNavig->currentIndex();
+    const QModelIndex index = m_conditionView->currentIndex();
     if (!index.isValid())
         return;
-    GrNavig->setUpdatesEnabled(false);
+    m_conditionView->setUpdatesEnabled(false);
     m_grid->setCell(index.row(), index.column(), text);
-    GrNavig->setUpdatesEnabled(true);
+    m_conditionView->setUpdatesEnabled(true);
 }
 
 // The value picker the row's record names, when the program provides it.
-bool TNavigator::pickValue(int row)
+bool QueryNavigator::pickValue(int row)
 {
-    const TRecQuery *rec = m_prop.rec(row);
-    const auto *pickers = dynamic_cast<const TNav_List *>(m_navList.data());
-    if (!rec || rec->grColumnNav < 0 || !pickers || !pickers->has(rec->grColumnNav))
+    const NavField *rec = m_prop.rec(row);
+    const auto *pickers = dynamic_cast<const ValuePickers *>(m_navList.data());
+    if (!rec || rec->picker < 0 || !pickers || !pickers->has(rec->picker))
         return false;
     try {
-        if (const auto text = pickers->pick(rec->grColumnNav, parentWidget() ? parentWidget() : this))
+        if (const auto text = pickers->pick(rec->picker, parentWidget() ? parentWidget() : this))
             writeSelectedCell(*text);
     } catch (const std::exception &e) {
-        kv::data::TDM::showError(e);
+        kv::data::DataModule::showError(e);
     }
     return true;
 }
 
-void TNavigator::reject()
+void QueryNavigator::reject()
 {
     hideNavigator();
 }
 
-bool TNavigator::eventFilter(QObject *watched, QEvent *event)
+bool QueryNavigator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         setGeometry(parentWidget()->rect());
-    return kv::app::TChildForm::eventFilter(watched, event);
+    return kv::windows::ChildWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------
 // the stored default
 
-QByteArray TNavigator::storedBlob(const QString &field) const
+QByteArray QueryNavigator::storedBlob(const QString &field) const
 {
     return m_dSetNav->blob(m_dSetNav->currentRow(), m_dSetNav->fieldIndex(field));
 }
 
-void TNavigator::loadStoredDefault(bool fromCreation)
+void QueryNavigator::loadStoredDefault(bool fromCreation)
 {
     if (fromCreation) {
         m_saved1 = m_store.loadNames();
@@ -303,9 +303,9 @@ void TNavigator::loadStoredDefault(bool fromCreation)
     }
     try {
         m_ds->setSelectSql(m_sqlQuery);
-        for (const TParam_Query &p : m_params)
-            if (m_ds->hasParam(p.Naim))
-                m_ds->setParam(p.Naim, p.Value);
+        for (const QueryParameter &p : m_params)
+            if (m_ds->hasParam(p.name))
+                m_ds->setParam(p.name, p.value);
     } catch (const std::exception &) {
         throw NavError(QStringLiteral("Ошибка загрузки запроса по умолчанию! Повторите действие."));
     }
@@ -330,7 +330,7 @@ void TNavigator::loadStoredDefault(bool fromCreation)
     setSettingName(kDefaultName);
 }
 
-void TNavigator::TBXSubmenuItem2Click()
+void QueryNavigator::restoreDefault()
 {
     loadStoredDefault(false);
 }
@@ -338,7 +338,7 @@ void TNavigator::TBXSubmenuItem2Click()
 // ---------------------------------------------------------------------------
 // saved settings
 
-void TNavigator::TBXSubmenuItem1Click()
+void QueryNavigator::saveSettingAs()
 {
     const QString shown = statusText(1);
     bool ok = false;
@@ -349,7 +349,7 @@ void TNavigator::TBXSubmenuItem1Click()
     saveSetting(name.trimmed());
 }
 
-void TNavigator::saveSetting(const QString &name)
+void QueryNavigator::saveSetting(const QString &name)
 {
     if (!kv::nav::isSafeSettingName(name))
         throw NavError(QStringLiteral("Недопустимое имя настройки \"%1\"! Имя не может быть пустым, быть \".\" или "
@@ -372,7 +372,7 @@ void TNavigator::saveSetting(const QString &name)
     }
 }
 
-void TNavigator::TBXStringList1Click(int index)
+void QueryNavigator::loadSavedSetting(int index)
 {
     if (index < 0 || index >= m_saved1.size())
         return;
@@ -383,18 +383,18 @@ void TNavigator::TBXStringList1Click(int index)
     {
         ProgressBox progress(this, QStringLiteral("Загрузка выбранной настройки навигатора"));
         if (dat.isEmpty() || !m_grid->loadFromFile(dat)) {
-            m_prop.Destroy();
+            m_prop.clear();
             throw NavError(QStringLiteral("Ошибка загрузки настройки навигатора!(") + dat +
                            QStringLiteral(") Перезапустите программу!!!"));
         }
         m_loaded << dat;
         progress.done();
     }
-    TPropQuery prop;
-    if (!prop.LoadFromFileRecQuery(pqr) || prop.count() != m_grid->rows()) {
+    NavFieldSettings prop;
+    if (!prop.loadFromFile(pqr) || prop.count() != m_grid->rows()) {
         // The grid without its field settings cannot build a statement.
         m_grid->clear();
-        m_prop.Destroy();
+        m_prop.clear();
         throw NavError(QStringLiteral("Ошибка загрузки системных свойств навигатора!(") + pqr +
                        QStringLiteral(")  Перезапустите программу!!!"));
     }
@@ -403,7 +403,7 @@ void TNavigator::TBXStringList1Click(int index)
     setSettingName(name);
 }
 
-void TNavigator::TBXStringList2Click(int index)
+void QueryNavigator::deleteSavedSetting(int index)
 {
     if (index < 0 || index >= m_saved2.size())
         return;
@@ -418,7 +418,7 @@ void TNavigator::TBXStringList2Click(int index)
     m_store.storeNames(m_saved1);
 }
 
-void TNavigator::TBXItem4Click()
+void QueryNavigator::exportSettings()
 {
     const QString path = Messages::saveFileName(QStringLiteral("Ввод имени файла"), m_ds->dm().LocalDataPath, kNavFilter,
                                                 QStringLiteral("nav"));
@@ -426,14 +426,14 @@ void TNavigator::TBXItem4Click()
         exportTo(path);
 }
 
-void TNavigator::exportTo(const QString &navPath)
+void QueryNavigator::exportTo(const QString &navPath)
 {
     if (m_loaded.isEmpty())
         return;
     m_store.exportFiles(navPath, m_loaded);
 }
 
-void TNavigator::TBXItem3Click()
+void QueryNavigator::importSettings()
 {
     const QString path =
         Messages::openFileName(QStringLiteral("Выберите файл"), m_ds->dm().LocalDataPath, kNavFilter);
@@ -441,7 +441,7 @@ void TNavigator::TBXItem3Click()
         importFrom(path);
 }
 
-void TNavigator::importFrom(const QString &navPath)
+void QueryNavigator::importFrom(const QString &navPath)
 {
     const QString name = m_store.importFile(navPath);
     m_saved1 << name;
@@ -453,7 +453,7 @@ void TNavigator::importFrom(const QString &navPath)
 // ---------------------------------------------------------------------------
 // the runner
 
-void TNavigator::TBXItem1Click()
+void QueryNavigator::runQuery()
 {
     if (!m_hasDefault) {
         // A list without a stored default runs its own statement.
@@ -461,8 +461,8 @@ void TNavigator::TBXItem1Click()
         return;
     }
     m_ds->close();
-    if (m_gr)
-        m_gr->hide();
+    if (m_listGrid)
+        m_listGrid->hide();
     QString sql;
     try {
         sql = kv::nav::buildStatement(*m_grid, m_prop, m_from);
@@ -472,11 +472,11 @@ void TNavigator::TBXItem1Click()
     runStatement(sql);
 }
 
-void TNavigator::refuseUnlessSelect(const QString &sql) const
+void QueryNavigator::refuseUnlessSelect(const QString &sql) const
 {
-    kv::data::TDM &dm = m_ds->dm();
+    kv::data::DataModule &dm = m_ds->dm();
     const unsigned type = dm.guarded([&] {
-        kv::fb::Statement st(dm.dbDolmar, sql);
+        kv::fb::Statement st(dm.db, sql);
         st.prepare(dm.readTr());
         return st.type();
     });
@@ -484,13 +484,13 @@ void TNavigator::refuseUnlessSelect(const QString &sql) const
         throw NavError(QStringLiteral("Запрос не является выборкой (SELECT)"));
 }
 
-void TNavigator::runStatement(const QString &sql)
+void QueryNavigator::runStatement(const QString &sql)
 {
     m_ds->close();
-    if (m_gr)
-        m_gr->hide();
+    if (m_listGrid)
+        m_listGrid->hide();
     hideNavigator();
-    std::unique_ptr<QWidget> wait(ShowWaitMsg(QStringLiteral("выполнение запроса..."), QColor(0, 0, 128),
+    std::unique_ptr<QWidget> wait(showWaitMessage(QStringLiteral("выполнение запроса..."), QColor(0, 0, 128),
                                               QApplication::palette().color(QPalette::Button), Qt::black));
     std::exception_ptr lost;
     bool failed = false;
@@ -502,13 +502,13 @@ void TNavigator::runStatement(const QString &sql)
         }
         try {
             refuseUnlessSelect(sql);
-            if (m_gr && m_gridDetached && !m_gr->dataset())
-                m_gr->setDataset(m_ds);
+            if (m_listGrid && m_gridDetached && !m_listGrid->dataset())
+                m_listGrid->setDataset(m_ds);
             m_gridDetached = false;
             m_ds->setSelectSql(sql);
-            for (const TParam_Query &p : m_params)
-                if (m_ds->hasParam(p.Naim))
-                    m_ds->setParam(p.Naim, p.Value);
+            for (const QueryParameter &p : m_params)
+                if (m_ds->hasParam(p.name))
+                    m_ds->setParam(p.name, p.value);
             m_ds->open();
             rebuildColumns();
         } catch (const std::exception &e) {
@@ -519,8 +519,8 @@ void TNavigator::runStatement(const QString &sql)
         if (failed) {
             m_ds->close();
             // The grid is left without columns until a query succeeds.
-            if (m_gr && m_gr->dataset() == m_ds) {
-                m_gr->setDataset(nullptr);
+            if (m_listGrid && m_listGrid->dataset() == m_ds) {
+                m_listGrid->setDataset(nullptr);
                 m_gridDetached = true;
             }
             writeErrorFiles(sql);
@@ -531,36 +531,36 @@ void TNavigator::runStatement(const QString &sql)
         std::rethrow_exception(lost);
     if (failed)
         throw NavError(kRunError);
-    if (m_gr)
-        m_gr->show();
+    if (m_listGrid)
+        m_listGrid->show();
     emit queryExecuted();
 }
 
-void TNavigator::rebuildColumns()
+void QueryNavigator::rebuildColumns()
 {
-    if (!m_hasDefault || !m_gr)
+    if (!m_hasDefault || !m_listGrid)
         return;
     const QList<kv::nav::ResultColumn> columns = kv::nav::resultColumns(*m_grid, m_prop);
-    if (!m_gr->model() || m_gr->dataset() != m_ds)
+    if (!m_listGrid->model() || m_listGrid->dataset() != m_ds)
         return;
     for (int n = 0; n < columns.size(); ++n) {
-        const TRecQuery *rec = m_prop.rec(columns[n].record);
+        const NavField *rec = m_prop.rec(columns[n].record);
         if (!rec || n >= m_ds->fieldCount())
             throw NavError(kRunError);
         m_ds->field(n).displayLabel = rec->title;
-        const int col = m_gr->model()->columnOfField(n);
+        const int col = m_listGrid->model()->columnOfField(n);
         if (col < 0)
             continue;
-        m_gr->setColumnVisible(col, true);
-        if (rec->grColumnWidth > 0)
-            m_gr->setColumnWidth(col, rec->grColumnWidth);
+        m_listGrid->setColumnVisible(col, true);
+        if (rec->width > 0)
+            m_listGrid->setColumnWidth(col, rec->width);
         if (!columns[n].visible)
-            m_gr->setColumnVisible(col, false);
+            m_listGrid->setColumnVisible(col, false);
     }
-    emit m_gr->model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_gr->columnCount() - 1));
+    emit m_listGrid->model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_listGrid->columnCount() - 1));
 }
 
-void TNavigator::writeErrorFiles(const QString &sql) const
+void QueryNavigator::writeErrorFiles(const QString &sql) const
 {
     QDir().mkpath(m_store.qbeFolder());
     QSaveFile query(m_store.errorQueryPath());
@@ -569,23 +569,23 @@ void TNavigator::writeErrorFiles(const QString &sql) const
         query.commit();
     // A fresh file: the settings written into an old one would keep its extra keys.
     QFile::remove(m_store.errorPropQueryPath());
-    m_prop.SaveToFileRecQuery(m_store.errorPropQueryPath());
+    m_prop.saveToFile(m_store.errorPropQueryPath());
 }
 
-void TNavigator::storeColumnWidths()
+void QueryNavigator::storeColumnWidths()
 {
-    if (!m_hasDefault || !m_ds || !m_ds->isActive() || !m_gr || !m_gr->model())
+    if (!m_hasDefault || !m_ds || !m_ds->isActive() || !m_listGrid || !m_listGrid->model())
         return;
     try {
         const QList<kv::nav::ResultColumn> columns = kv::nav::resultColumns(*m_grid, m_prop);
         for (int n = 0; n < columns.size(); ++n) {
-            TRecQuery *rec = m_prop.rec(columns[n].record);
-            const int col = m_gr->model()->columnOfField(n);
+            NavField *rec = m_prop.rec(columns[n].record);
+            const int col = m_listGrid->model()->columnOfField(n);
             if (!rec || col < 0)
                 throw NavError(QString());
-            const int width = m_gr->columnWidth(col);
-            if (width != rec->grColumnWidth)
-                rec->grColumnWidth = width;
+            const int width = m_listGrid->columnWidth(col);
+            if (width != rec->width)
+                rec->width = width;
         }
     } catch (const std::exception &) {
         throw NavError(QStringLiteral("Ошибка изменения ширины столбцов таблицы данных! Перезапустите программу!!!"));

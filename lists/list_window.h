@@ -54,7 +54,7 @@ public:
     QToolButton *m_navigatorButton;
     QMenu *m_savedSettingsMenu;
     QAction *m_refresh, *m_sums, *m_exportExcel, *m_exportCalc, *m_print, *m_help;
-    QAction *m_first, *m_prior, *m_next, *m_last, *m_reread; // DBNavigator1
+    QAction *m_first, *m_prior, *m_next, *m_last, *m_reread; // the record navigator
     QCheckBox *m_filter;
     QStatusBar *m_statusBar;
     DataGrid *m_grid;
@@ -117,8 +117,8 @@ private:
 // Shows the editing state of a dataset in one panel of a status bar.
 class EditStateIndicator {
 public:
-    EditStateIndicator() = default; // CreateStatusDS: both flags false
-    ~EditStateIndicator();          // DestroyStatusDS: lets go of the status bar it does not own
+    EditStateIndicator() = default; // neither inserting nor editing
+    ~EditStateIndicator();          // lets go of the status bar it does not own
 
     bool inserted() const { return m_inserted; }
     bool edited() const { return m_edited; }

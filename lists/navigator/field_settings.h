@@ -38,7 +38,7 @@ public:
     static constexpr int kMaxRecords = 255; // the files count records with one byte
     static constexpr int kPickerCount = 9; // picker positions 0..8
 
-    NavFieldSettings() = default; // CreatePropQuery
+    NavFieldSettings() = default;
     NavFieldSettings(const NavFieldSettings &other);
     NavFieldSettings &operator=(const NavFieldSettings &other);
     NavFieldSettings(NavFieldSettings &&) noexcept = default;

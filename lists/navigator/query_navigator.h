@@ -46,7 +46,7 @@ public:
     const NavFieldSettings &propQuery() const { return m_prop; }
     // The list's initial statement from SET_NAV.QUERY.
     const QString &defaultQuery() const { return m_sqlQuery; }
-    // vSave_Nastr: the two files of the saved setting loaded last.
+    // The two files of the saved setting loaded last.
     const QStringList &loadedFiles() const { return m_loaded; }
 
     // The texts of the status bar panels: 0 "Настройка навигатора:", 1 the setting's name.
@@ -138,8 +138,8 @@ public:
     kv::nav::NavSettingsStore m_store;
     kv::nav::ConditionGrid *m_grid = nullptr;
     NavFieldSettings m_prop;
-    QString m_sqlQuery;      // Sql_Query
-    QByteArray m_nastrGrid;  // Nastr_Grid
+    QString m_sqlQuery;     // the list's statement from SET_NAV.QUERY
+    QByteArray m_nastrGrid;  // the stored condition grid (SET_NAV.NASTR_GRID)
     QStringList m_saved1, m_saved2, m_loaded;
     QLabel *m_settingCaption = nullptr, *m_settingName = nullptr;
 };

@@ -1,10 +1,13 @@
 // The program's entry.
+#include "command_line.h"
 #include "startup.h"
 
 #include "platform/messages.h"
 #include "platform/messages_ui.h"
+#include "program_icon.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -15,6 +18,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корвест"));
     QApplication::setOrganizationName(QStringLiteral("Vestrel_Lite"));
+    QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
+    QApplication::setWindowIcon(kv::widgets::programIcon());
+    if (const auto code = kv::app::handleCommandLine(QApplication::arguments()))
+        return *code;
 
     // KV_MESSAGES=stderr prints the boxes instead of showing them (for scripted runs).
     static kv::platform::WidgetMessages widgets;
@@ -27,7 +34,17 @@ int main(int argc, char **argv)
         return 0;
     }
     try {
-        return kv::app::runStartup();
+        // KV_SMOKE_TEST=1: print the main window's title once it is shown and end (used to
+        // check an installed copy starts).
+        kv::app::StartupHooks hooks;
+        if (qEnvironmentVariableIsSet("KV_SMOKE_TEST")) {
+            hooks.runLoop = false;
+            hooks.mainWindowShown = [](QMainWindow *w) {
+                std::fprintf(stdout, "%s\n", w->windowTitle().toUtf8().constData());
+                std::fflush(stdout);
+            };
+        }
+        return kv::app::runStartup(hooks);
     } catch (const kv::app::StartupError &e) {
         // The error ends the program the way an unhandled error does: reported, non-zero.
         std::fprintf(stderr, "%s\n", e.what());

@@ -9,7 +9,7 @@ PACKAGES=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libxlsxwriter-dev zlib1g-dev libkainjow-mustache-dev
   libsane-dev sane-utils
-  fonts-dejavu-core xvfb xauth poppler-utils
+  fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
 )
 
 missing=()

@@ -9,28 +9,37 @@
 
 namespace kv::data {
 
-QString schemaDir()
+namespace {
+// A folder of shipped files: the environment variable first, then the installed copy beside
+// the program (<prefix>/bin/../share/korvest/<name>), then the source tree it was built from.
+QString shippedDir(const char *envName, const QString &name, const QString &builtIn)
 {
-    const QByteArray env = qgetenv("KV_SCHEMA_DIR");
+    const QByteArray env = qgetenv(envName);
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/korvest/") + name);
+    if (QFileInfo(installed).isDir() || builtIn.isEmpty() || !QFileInfo(builtIn).isDir())
+        return installed;
+    return builtIn;
+}
+} // namespace
+
+QString schemaDir()
+{
 #ifdef KV_SCHEMA_DIR
-    if (QFileInfo::exists(QStringLiteral(KV_SCHEMA_DIR)))
-        return QStringLiteral(KV_SCHEMA_DIR);
+    return shippedDir("KV_SCHEMA_DIR", QStringLiteral("schema"), QStringLiteral(KV_SCHEMA_DIR));
+#else
+    return shippedDir("KV_SCHEMA_DIR", QStringLiteral("schema"), QString());
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/korvest/schema"));
 }
 
 QString reportsDir()
 {
-    const QByteArray env = qgetenv("KV_REPORTS_DIR");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
 #ifdef KV_REPORTS_DIR
-    if (QFileInfo::exists(QStringLiteral(KV_REPORTS_DIR)))
-        return QStringLiteral(KV_REPORTS_DIR);
+    return shippedDir("KV_REPORTS_DIR", QStringLiteral("reports"), QStringLiteral(KV_REPORTS_DIR));
+#else
+    return shippedDir("KV_REPORTS_DIR", QStringLiteral("reports"), QString());
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/korvest/reports"));
 }
 
 int installReports(const QString &localDataPath)

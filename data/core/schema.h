@@ -8,11 +8,11 @@
 
 namespace kv::data {
 
-// The folder of the schema scripts: $KV_SCHEMA_DIR, else the one the program was built with,
-// else share/korvest/schema beside the program.
+// The folder of the schema scripts: $KV_SCHEMA_DIR, else share/korvest/schema beside the
+// installed program, else the source tree the program was built from.
 QString schemaDir();
-// The report templates shipped with the program: $KV_REPORTS_DIR, else the source tree's
-// reports/, else share/korvest/reports beside the program.
+// The report templates shipped with the program: $KV_REPORTS_DIR, else
+// share/korvest/reports beside the installed program, else the source tree's reports/.
 QString reportsDir();
 // Copies the shipped templates into <localDataPath>/reports where they are missing
 // (a template the user changed is kept). Returns how many were copied.

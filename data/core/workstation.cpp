@@ -15,6 +15,17 @@ namespace kv::data {
 
 using platform::IniFile;
 
+namespace {
+QString g_serverOverride;
+QString g_pathOverride;
+} // namespace
+
+void WorkstationSettings::overrideConnection(const QString &server, const QString &dataBasePath)
+{
+    g_serverOverride = server;
+    g_pathOverride = dataBasePath;
+}
+
 WorkstationSettings WorkstationSettings::load()
 {
     WorkstationSettings s;
@@ -26,6 +37,10 @@ WorkstationSettings WorkstationSettings::load()
     s.dataBasePath = ini.readString(QStringLiteral("BaseSetting"), QStringLiteral("DataBasePath"), s.dataBasePath);
     s.recordLimit = ini.readInteger(QStringLiteral("BaseSetting"), QStringLiteral("RecordLimit"), s.recordLimit);
     s.sema = ini.readString(QStringLiteral("Programm"), QStringLiteral("Sema"), s.sema);
+    if (!g_serverOverride.isNull())
+        s.server = g_serverOverride;
+    if (!g_pathOverride.isNull())
+        s.dataBasePath = g_pathOverride;
     return s;
 }
 

@@ -15,6 +15,9 @@ struct WorkstationSettings {
     QString sema = QStringLiteral("Dolmar");
 
     static WorkstationSettings load();
+    // For one run (the command line's --server and --database): replaces what setup.ini
+    // says in every later load(); nothing is written back. A null string keeps setup.ini's.
+    static void overrideConnection(const QString &server, const QString &dataBasePath);
     // setup.ini of the local data folder (it may not exist).
     static QString setupIniPath(const QString &localDataPath);
     QString setupIniPath() const { return setupIniPath(localDataPath); }

@@ -1,5 +1,8 @@
 #include "navigator/condition_editing.h"
 
+#include "navigator/nav_settings.h"
+#include "navigator/statement_builder.h"
+
 namespace kv::nav {
 
 namespace {
@@ -210,11 +213,14 @@ void ConditionEditor::applyRules(int row, int column)
     }
     if (column == colNazv && title.startsWith(QLatin1String("case"))) {
         m_grid.setCell(row, colNazv, m_oldVn);
+        const QString expression = expandReferences(title);
+        if (movesSequences(expression))
+            throw NavError(kSequenceRefusal);
         if (m_prop.count() >= NavFieldSettings::kMaxRecords)
             return;
         appendRow(title);
         NavField formula;
-        formula.expression = expandReferences(title);
+        formula.expression = expression;
         formula.type = StoredFieldType::ftInteger;
         formula.title = title;
         appendRecord(formula);
@@ -237,6 +243,8 @@ void ConditionEditor::duplicateRow(int row)
 
 void ConditionEditor::addFormulaRow(const QString &title, const QString &expression)
 {
+    if (movesSequences(expression))
+        throw NavError(kSequenceRefusal);
     if (m_prop.count() >= NavFieldSettings::kMaxRecords)
         return;
     appendRow(u'{' + title + u'}');
@@ -253,9 +261,12 @@ void ConditionEditor::changeTitle(int row, const QString &text)
     NavField *rec = m_prop.rec(row);
     if (!rec)
         return;
+    const QString expression = expandReferences(text);
+    if (movesSequences(expression))
+        throw NavError(kSequenceRefusal);
     m_grid.setCell(row, colNazv, text);
     rec->title = text;
-    rec->expression = expandReferences(text);
+    rec->expression = expression;
 }
 
 QString ConditionEditor::expandReferences(const QString &text) const

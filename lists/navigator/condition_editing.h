@@ -29,7 +29,9 @@ void markTitle(ConditionGrid &grid, int column);
 // Moves a row with its field record, then renumbers column 0.
 void moveGridRow(ConditionGrid &grid, NavFieldSettings &prop, int from, int to);
 
-// The user's edits of one navigator's grid and field settings.
+// The user's edits of one navigator's grid and field settings. A formula whose expression
+// would call GEN_ID or NEXT VALUE FOR is refused with NavError(kSequenceRefusal), and the grid
+// and the settings stay as they were.
 class ConditionEditor {
 public:
     ConditionEditor(ConditionGrid &grid, NavFieldSettings &prop) : m_grid(grid), m_prop(prop) {}

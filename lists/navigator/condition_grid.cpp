@@ -1,5 +1,7 @@
 #include "navigator/condition_grid.h"
 
+#include "navigator/statement_builder.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -334,6 +336,8 @@ std::optional<QString> loadSavedSetting(const QString &datPath, const QString &p
     if (!newProp.loadFromFile(pqrPath) || newProp.count() != newGrid.rows())
         return QStringLiteral("Ошибка загрузки системных свойств навигатора!(") + pqrPath
                + QStringLiteral(")  Перезапустите программу!!!");
+    if (movesSequences(newProp))
+        return kSequenceRefusal;
     grid.fromBytes(newGrid.toBytes());
     prop = std::move(newProp);
     return std::nullopt;
@@ -351,6 +355,8 @@ std::optional<QString> loadStoredDefault(const QByteArray &nastrGrid, const QByt
     NavFieldSettings newProp;
     if (!newProp.loadFromIniBytes(gr))
         return QStringLiteral("Ошибка загрузки свойств запроса по умолчанию! Перезапустите программу!!!");
+    if (movesSequences(newProp))
+        return kSequenceRefusal;
     ConditionGrid newGrid;
     if (nastrGrid.isEmpty())
         newGrid.resetFrom(newProp);

@@ -2,6 +2,8 @@
 
 #include "navigator/function_edit_dialog.h"
 #include "navigator/formula_field_dialog.h"
+#include "navigator/nav_settings.h"
+#include "platform/messages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -329,6 +331,17 @@ void ConditionGridView::rightClick(int row, int column, const QPoint &globalPos)
     }
 }
 
+void ConditionGridView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget *open = indexWidget(currentIndex());
+    if (!open)
+        return;
+    commitData(open);
+    closeEditor(open, QAbstractItemDelegate::NoHint);
+}
+
 void ConditionGridView::dragRow(int from, int to)
 {
     if (!m_grid || !m_prop)
@@ -353,8 +366,13 @@ void ConditionGridView::newFormulaRow()
         titles << (m_prop->rec(i) ? m_prop->rec(i)->title : QString());
     FormulaFieldDialog dialog(titles, this);
     dialog.setFieldPart([this](int position) { return m_editor->formulaPart(position); });
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
         m_editor->addFormulaRow(dialog.formulaText(), dialog.m_formula);
+    } catch (const NavError &e) {
+        kv::platform::Messages::error(e.message());
+    }
 }
 
 void ConditionGridView::editSelectedTitle()
@@ -363,14 +381,28 @@ void ConditionGridView::editSelectedTitle()
     if (!m_editor || row < 0)
         return;
     FunctionEditDialog dialog(m_grid->cell(row, colNazv), this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
         m_editor->changeTitle(row, dialog.text());
+    } catch (const NavError &e) {
+        kv::platform::Messages::error(e.message());
+    }
 }
 
 void ConditionGridView::cellEdited(int row, int column, const QString &text)
 {
     setUpdatesEnabled(false);
-    m_editor->editCell(row, column, text);
+    try {
+        m_editor->editCell(row, column, text);
+    } catch (const NavError &e) {
+        setUpdatesEnabled(true);
+        // Shown after the editor has closed: a box opened while it commits would take its
+        // focus and commit the same text again.
+        QMetaObject::invokeMethod(
+            this, [message = e.message()] { kv::platform::Messages::error(message); }, Qt::QueuedConnection);
+        return;
+    }
     setUpdatesEnabled(true);
 }
 

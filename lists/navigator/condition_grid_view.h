@@ -31,6 +31,8 @@ public:
     // What the right button does on a cell; row -1 is the title row. The menus are shown
     // at globalPos.
     void rightClick(int row, int column, const QPoint &globalPos);
+    // Stores the text of a cell editor that is still open, as leaving the cell would.
+    void commitOpenEditor();
     // Moves a row (and its field record) like a drag from one row onto another.
     void dragRow(int from, int to);
 

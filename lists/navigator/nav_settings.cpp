@@ -1,5 +1,8 @@
 #include "navigator/nav_settings.h"
 
+#include "navigator/condition_grid.h"
+#include "navigator/field_settings.h"
+#include "navigator/statement_builder.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 
@@ -139,6 +142,7 @@ QList<NavEntry> decodeNav(const QByteArray &bytes)
     if (count > MaxNavEntries)
         throw NavError(corrupt(QStringLiteral("слишком много файлов (%1)").arg(count)));
     QList<NavEntry> entries;
+    quint64 total = 0;
     for (quint32 i = 0; i < count; ++i) {
         const quint32 nameLen = r.u32("длина имени");
         if (nameLen == 0 || nameLen > MaxNavNameBytes)
@@ -148,9 +152,14 @@ QList<NavEntry> decodeNav(const QByteArray &bytes)
         const quint32 size = r.u32("размер");
         if (size > MaxNavEntrySize)
             throw NavError(corrupt(QStringLiteral("слишком большой файл (%1 байт)").arg(size)));
+        total += size;
+        if (total > MaxNavTotalSize)
+            throw NavError(corrupt(QStringLiteral("распакованные файлы больше %1 байт").arg(MaxNavTotalSize)));
         e.data = r.inflateStream(size);
         entries << e;
     }
+    if (!r.atEnd())
+        throw NavError(corrupt(QStringLiteral("после последнего файла есть лишние данные")));
     return entries;
 }
 
@@ -258,16 +267,36 @@ QString NavSettingsStore::importFile(const QString &navPath) const
     QFile f(navPath);
     if (!f.open(QIODevice::ReadOnly))
         throw NavError(QStringLiteral("Ошибка открытия файла!"));
-    if (f.size() > qint64(MaxNavEntries) * (MaxNavEntrySize + MaxNavNameBytes + 8) + 4)
+    // zlib never grows data by more than a little: a bigger file cannot hold a valid setting.
+    if (f.size() > qint64(MaxNavTotalSize) + qint64(MaxNavEntries) * (MaxNavNameBytes + 64) + 4)
         throw NavError(corrupt(QStringLiteral("слишком большой файл")));
     const QList<NavEntry> entries = decodeNav(f.readAll());
     QString last;
+    const NavEntry *dat = nullptr;
+    const NavEntry *pqr = nullptr;
     for (const NavEntry &e : entries) {
         const QString base = e.name.left(e.name.size() - 4);
         if (!isSafeSettingName(e.name) || !isSettingFile(e.name) || !isSafeSettingName(base))
             throw NavError(corrupt(QStringLiteral("недопустимое имя файла \"%1\"").arg(e.name)));
+        if (!last.isEmpty() && base != last)
+            throw NavError(corrupt(QStringLiteral("в нём файлы разных настроек")));
+        const NavEntry *&slot = e.name.endsWith(QLatin1String(".dat")) ? dat : pqr;
+        if (slot)
+            throw NavError(corrupt(QStringLiteral("файл \"%1\" повторяется").arg(e.name)));
+        slot = &e;
         last = base;
     }
+    if (!dat || !pqr)
+        throw NavError(corrupt(QStringLiteral("настройка неполная: нужны файлы \"%1.dat\" и \"%1.pqr\"").arg(last)));
+    ConditionGrid grid;
+    NavFieldSettings prop;
+    if (!grid.fromBytes(dat->data))
+        throw NavError(corrupt(QStringLiteral("файл \"%1\" не читается").arg(dat->name)));
+    if (!prop.loadFromIniBytes(pqr->data) || prop.count() != grid.rows())
+        throw NavError(corrupt(QStringLiteral("файл \"%1\" не читается или не подходит к \"%2\"")
+                                   .arg(pqr->name, dat->name)));
+    if (movesSequences(prop))
+        throw NavError(kSequenceRefusal);
     if (!ensureFolder())
         throw NavError(QStringLiteral("Ошибка создания папки ") + QDir::toNativeSeparators(folder()));
     for (const NavEntry &e : entries)

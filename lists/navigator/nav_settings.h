@@ -34,10 +34,13 @@ struct NavEntry {
     QByteArray data;
 };
 
-// Limits on what a transfer file may claim; anything above is refused as corrupt.
+// Limits on what a transfer file may claim; anything above is refused as corrupt. A saved
+// setting is a few kilobytes: the contents of all entries together may not exceed
+// MaxNavTotalSize once inflated.
 constexpr quint32 MaxNavEntries = 64;
 constexpr quint32 MaxNavNameBytes = 255;
-constexpr quint32 MaxNavEntrySize = 16 * 1024 * 1024;
+constexpr quint32 MaxNavTotalSize = 4 * 1024 * 1024;
+constexpr quint32 MaxNavEntrySize = MaxNavTotalSize;
 
 // The bytes of a transfer file: count, then per entry the name's length and WIN1251 bytes,
 // the contents' length and the contents as one zlib stream at level 9 (32-bit little-endian
@@ -45,7 +48,8 @@ constexpr quint32 MaxNavEntrySize = 16 * 1024 * 1024;
 QByteArray encodeNav(const QList<NavEntry> &entries);
 // Reads transfer-file bytes. Each stream is inflated until its own end and must give exactly
 // the stated size; counts and sizes are checked against the limits. Throws NavError for a
-// file with no entries, a truncated or corrupt stream, or a count or size out of bounds.
+// file with no entries, a truncated or corrupt stream, a count or size out of bounds, more
+// than MaxNavTotalSize inflated in all, or bytes after the last stream.
 QList<NavEntry> decodeNav(const QByteArray &bytes);
 
 // The saved settings of one list: files under <local data>/QBE/<key>/ and the list's section
@@ -80,8 +84,10 @@ public:
     // Writes a transfer file holding these files (named without folder), in order.
     void exportFiles(const QString &navPath, const QStringList &files) const;
     // Reads a transfer file and writes its files into the list's folder, replacing files of
-    // the same name. Every entry is checked before anything is written: names must be safe,
-    // end in ".dat" or ".pqr" and name a safe setting. Returns the last entry's setting name.
+    // the same name. Everything is checked before anything is written: the file must hold
+    // exactly one whole setting, its ".dat" and its ".pqr" under one safe name, both readable,
+    // with as many grid rows as field records, and no expression that moves a generator.
+    // Returns the setting's name.
     QString importFile(const QString &navPath) const;
 
 private:

@@ -391,7 +391,14 @@ void QueryNavigator::loadSavedSetting(int index)
         progress.done();
     }
     NavFieldSettings prop;
-    if (!prop.loadFromFile(pqr) || prop.count() != m_grid->rows()) {
+    const bool read = prop.loadFromFile(pqr);
+    if (read && kv::nav::movesSequences(prop)) {
+        m_grid->clear();
+        m_prop.clear();
+        m_loaded.clear();
+        throw NavError(kv::nav::kSequenceRefusal);
+    }
+    if (!read || prop.count() != m_grid->rows()) {
         // The grid without its field settings cannot build a statement.
         m_grid->clear();
         m_prop.clear();
@@ -407,7 +414,7 @@ void QueryNavigator::deleteSavedSetting(int index)
 {
     if (index < 0 || index >= m_saved2.size())
         return;
-    if (Messages::warningQuestion(QStringLiteral("Удалить выбранную настройку навигатора?"), Messages::Answer::No) ==
+    if (Messages::question(QStringLiteral("Удалить выбранную настройку навигатора?"), Messages::Answer::No) ==
         Messages::Answer::Yes) {
         if (!m_store.removeFiles(m_saved2[index]))
             throw NavError(QStringLiteral("Ошибка удаления файла настройки навигатора!!!"));
@@ -455,6 +462,9 @@ void QueryNavigator::importFrom(const QString &navPath)
 
 void QueryNavigator::runQuery()
 {
+    // A value still in the cell editor belongs to the conditions (F9 or the button do not
+    // take the focus from the editor).
+    m_conditionView->commitOpenEditor();
     if (!m_hasDefault) {
         // A list without a stored default runs its own statement.
         runStatement(m_ds->selectSql());
@@ -486,6 +496,8 @@ void QueryNavigator::refuseUnlessSelect(const QString &sql) const
 
 void QueryNavigator::runStatement(const QString &sql)
 {
+    if (kv::nav::movesSequences(sql))
+        throw NavError(kv::nav::kSequenceRefusal);
     m_ds->close();
     if (m_listGrid)
         m_listGrid->hide();

@@ -307,6 +307,123 @@ QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, 
     }
 }
 
+const QString kSequenceRefusal =
+    QStringLiteral("Запрос навигатора не может обращаться к генераторам базы данных: GEN_ID и NEXT VALUE FOR "
+                   "недопустимы в формулах и настройках навигатора.");
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The closing delimiter of a q'…' literal.
+QChar closingOf(QChar open)
+{
+    switch (open.unicode()) {
+    case u'(': return u')';
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'<': return u'>';
+    default: return open;
+    }
+}
+
+// The words of SQL text outside literals and comments, upper-cased, in order; any other
+// token (a literal, punctuation) stands as an empty word, so that only words following
+// each other with nothing but blanks and comments between them are neighbours.
+QStringList sqlWords(const QString &sql)
+{
+    QStringList words;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && sql[i] != u'\n' && sql[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'\'') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == u'\'') {
+                    if (i + 1 < n && sql[i + 1] == u'\'') {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            }
+            words << QString();
+        } else if (c == u'"') {
+            // A quoted name counts as the word it spells.
+            QString word;
+            for (++i; i < n; ++i) {
+                if (sql[i] == u'"') {
+                    if (i + 1 < n && sql[i + 1] == u'"') {
+                        word += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                word += sql[i];
+            }
+            words << word.toUpper();
+        } else if (isWordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && isWordChar(sql[i]))
+                ++i;
+            const QString word = sql.mid(start, i - start).toUpper();
+            if (word == QLatin1String("Q") && i + 1 < n && sql[i] == u'\'') {
+                // q'<delimiter>…<closing delimiter>'
+                const QChar close = closingOf(sql[i + 1]);
+                qsizetype j = i + 2;
+                while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == u'\''))
+                    ++j;
+                i = j < n ? j + 2 : n;
+                words << QString();
+            } else {
+                words << word;
+            }
+        } else {
+            words << QString();
+            ++i;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+bool movesSequences(const QString &sql)
+{
+    const QStringList words = sqlWords(sql);
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (words[k] == QLatin1String("GEN_ID"))
+            return true;
+        if (words[k] == QLatin1String("NEXT") && k + 2 < words.size() && words[k + 1] == QLatin1String("VALUE") &&
+            words[k + 2] == QLatin1String("FOR"))
+            return true;
+    }
+    return false;
+}
+
+bool movesSequences(const NavFieldSettings &prop)
+{
+    for (int i = 0; i < prop.count(); ++i)
+        if (const NavField *rec = prop.rec(i); rec && movesSequences(rec->expression))
+            return true;
+    return false;
+}
+
 QList<ResultColumn> resultColumns(const ConditionGrid &grid, const NavFieldSettings &prop)
 {
     QList<ResultColumn> out;

@@ -58,4 +58,14 @@ struct ResultColumn {
 };
 QList<ResultColumn> resultColumns(const ConditionGrid &grid, const NavFieldSettings &prop);
 
+// The navigator's statements run in a read-only transaction, which does not keep a generator
+// from moving: GEN_ID and NEXT VALUE FOR would change the registration counters. No text of
+// the navigator (formulas, stored or imported settings, the statement) may call them.
+extern const QString kSequenceRefusal;
+// Whether SQL text calls GEN_ID or NEXT VALUE FOR: words compared in any letter case,
+// outside string literals ('…' and q'…' forms), with blanks and comments between the words.
+bool movesSequences(const QString &sql);
+// Whether any record's expression does.
+bool movesSequences(const NavFieldSettings &prop);
+
 } // namespace kv::nav

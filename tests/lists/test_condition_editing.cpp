@@ -10,8 +10,10 @@
 #include "navigator/condition_grid_view.h"
 #include "navigator/function_edit_dialog.h"
 #include "navigator/formula_field_dialog.h"
+#include "navigator/nav_settings.h"
 #include "navigator/query_navigator.h"
 #include "navigator/statement_builder.h"
+#include "platform/scripted_messages.h"
 #include "test_support.h"
 
 #include <QHeaderView>
@@ -551,6 +553,58 @@ private slots:
         });
         view.editSelectedTitle();
         QCOMPARE(p.rec(4)->title, QString("{1} + 1"));
+    }
+
+    // Every way of making a formula refuses one that calls a generator and changes nothing.
+    void formulasCallingGenerators_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("formula dialog") << "dialog" << "(gen_id(GEN_NDOC_VXOD, 1000))";
+        QTest::newRow("Изменить") << "change" << "{1} + GEN_ID(GEN_NDOC_ISXOD, 1)";
+        QTest::newRow("case title") << "case" << "case when {1} > 0 then next value for GEN_NDOC_VXOD end";
+        QTest::newRow("case title through the view") << "view" << "case when gen_id (G, 1) > 0 then 1 end";
+    }
+    void formulasCallingGenerators()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        kv::platform::ScriptedMessages msgs;
+        NavFieldSettings p = fourFields();
+        ConditionGrid g;
+        g.resetFrom(p);
+        ConditionEditor e(g, p);
+        const QByteArray gridBefore = g.toBytes();
+        const QByteArray propBefore = p.toIniBytes();
+        try {
+            if (way == "dialog") {
+                e.addFormulaRow("Счётчик", text);
+            } else if (way == "change") {
+                e.changeTitle(1, text);
+            } else if (way == "case") {
+                e.beginTitleEdit(1);
+                e.editCell(1, colNazv, text);
+            } else {
+                msgs.expect(kv::platform::Messages::Kind::Error, "GEN_ID и NEXT VALUE FOR");
+                ConditionGridView view;
+                view.setGrid(&g, &p);
+                view.show();
+                view.setCurrentIndex(g.index(1, colNazv));
+                view.edit(g.index(1, colNazv));
+                auto *editor = view.findChild<QLineEdit *>();
+                QVERIFY(editor);
+                editor->setText(text);
+                view.commitOpenEditor();
+                QTRY_VERIFY(msgs.clean());
+            }
+            if (way != "view")
+                QFAIL("the formula was accepted");
+        } catch (const NavError &err) {
+            QCOMPARE(err.message(), kSequenceRefusal);
+        }
+        QCOMPARE(g.toBytes(), gridBefore);
+        QCOMPARE(p.toIniBytes(), propBefore);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
     // ---- over a list

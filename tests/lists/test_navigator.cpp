@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTableView>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ using kv::nav::NavError;
 using kv::nav::NavSettingsStore;
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
+using namespace kv::nav;
 
 namespace {
 
@@ -67,6 +69,18 @@ NavField rec(const QString &naim, StoredFieldType type, const QString &title, in
     r.title = title;
     r.width = width;
     return r;
+}
+
+// The two files of a saved setting of n rows, as the navigator writes them.
+QList<NavEntry> settingEntries(const QString &name, int n, const QString &expression = "ID")
+{
+    ConditionGrid grid;
+    NavFieldSettings prop;
+    for (int i = 0; i < n; ++i)
+        prop.append(rec(i == 0 ? expression : QString("F%1").arg(i), StoredFieldType::ftInteger,
+                        QString("Поле номер %1 настройки").arg(i), 60));
+    grid.resetFrom(prop);
+    return {{name + ".dat", grid.toBytes()}, {name + ".pqr", prop.toIniBytes()}};
 }
 
 // A transfer file written by hand: two entries, "Отбор.dat" and "Отбор.pqr", each an
@@ -163,11 +177,11 @@ private slots:
         const NavSettingsStore from(m_dm->LocalDataPath, "7001\\", "NavSubmenuItem_7001");
         const NavSettingsStore to(m_dm->LocalDataPath, "7002\\", "NavSubmenuItem_7002");
         QVERIFY(from.ensureFolder());
-        QByteArray big;
-        for (int i = 0; i < 5000; ++i)
-            big += QByteArray::number(i) + " строка\n";
+        const QList<NavEntry> files = settingEntries("Архив №2", 200);
+        const QByteArray big = files[0].data;
+        const QByteArray pqr = files[1].data;
         writeAll(from.datPath("Архив №2"), big);
-        writeAll(from.pqrPath("Архив №2"), "[CountRec]\r\ncnt=0\r\n");
+        writeAll(from.pqrPath("Архив №2"), pqr);
         const QString nav = m_env.path("archive.nav");
         from.exportFiles(nav, {from.datPath("Архив №2"), from.pqrPath("Архив №2")});
 
@@ -182,7 +196,7 @@ private slots:
 
         QCOMPARE(to.importFile(nav), QString("Архив №2"));
         QCOMPARE(readAll(to.datPath("Архив №2")), big);
-        QCOMPARE(readAll(to.pqrPath("Архив №2")), QByteArray("[CountRec]\r\ncnt=0\r\n"));
+        QCOMPARE(readAll(to.pqrPath("Архив №2")), pqr);
     }
 
     void twoConcatenatedStreams()
@@ -257,6 +271,52 @@ private slots:
         writeAll(m_env.path("cut.nav"), good.left(good.size() - 1));
         QVERIFY_THROWS_EXCEPTION(NavError, store.importFile(m_env.path("cut.nav")));
         QVERIFY(!QDir(store.folder()).exists() || filesUnder(store.folder()).isEmpty());
+    }
+
+    // Transfer files that are refused whole: nothing is written, no name is added.
+    void importRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QList<NavEntry> a = settingEntries("А", 3);
+        const QList<NavEntry> b = settingEntries("Б", 3);
+        const QString corrupt = "Файл настроек навигатора повреждён: ";
+        QTest::newRow("only the .pqr") << encodeNav({a[1]}) << corrupt + "настройка неполная";
+        QTest::newRow("only the .dat") << encodeNav({a[0]}) << corrupt + "настройка неполная";
+        QTest::newRow("two settings") << encodeNav(a + b) << corrupt + "в нём файлы разных настроек";
+        QTest::newRow("a file twice") << encodeNav({a[0], a[0], a[1]}) << corrupt + "файл \"А.dat\" повторяется";
+        QTest::newRow("grid unreadable") << encodeNav({{"А.dat", "not a grid"}, a[1]}) << corrupt + "файл \"А.dat\"";
+        QTest::newRow("rows and records differ") << encodeNav({a[0], settingEntries("А", 4)[1]})
+                                                 << corrupt + "файл \"А.pqr\"";
+        QTest::newRow("generator in a formula") << encodeNav(settingEntries("А", 3, "(gen_id(GEN_NDOC_VXOD, 1000))"))
+                                                << kSequenceRefusal;
+        QTest::newRow("next value in a formula")
+            << encodeNav(settingEntries("А", 3, "(next value for GEN_NDOC_ISXOD)")) << kSequenceRefusal;
+        QTest::newRow("bytes after the last stream") << encodeNav(a) + QByteArray("x") << corrupt + "после последнего";
+        // Each stream is small; what they inflate to is not.
+        const QByteArray zeros(3 * 1024 * 1024, ' ');
+        QTest::newRow("inflated total too big") << encodeNav({{"А.dat", zeros}, {"А.pqr", zeros}})
+                                                << corrupt + "распакованные файлы больше";
+    }
+    void importRefusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QVERIFY(bytes.size() < 64 * 1024);
+        auto w = list(9001, "T", "9001");
+        QVERIFY(w && w->m_navigator);
+        const QStringList names = w->m_navigator->savedSettings();
+        const QString nav = m_env.path("refused.nav");
+        writeAll(nav, bytes);
+        const QStringList before = filesUnder(m_env.root());
+        try {
+            w->m_navigator->importFrom(nav);
+            QFAIL("the file was accepted");
+        } catch (const NavError &e) {
+            QVERIFY2(e.message().startsWith(message), qPrintable(e.message()));
+        }
+        QCOMPARE(filesUnder(m_env.root()), before);
+        QCOMPARE(w->m_navigator->savedSettings(), names);
     }
 
     // ---- saved settings
@@ -355,11 +415,11 @@ private slots:
         {
             ScriptedMessages msgs;
             msgs.expectQuestion(Messages::Answer::No, "Удалить выбранную настройку навигатора?",
-                                Messages::Kind::WarningQuestion);
+                                Messages::Kind::Question);
             nav->deleteSavedSetting(0);
             QCOMPARE(nav->savedSettings().size(), 2);
             msgs.expectQuestion(Messages::Answer::Yes, "Удалить выбранную настройку навигатора?",
-                                Messages::Kind::WarningQuestion);
+                                Messages::Kind::Question);
             nav->deleteSavedSetting(0);
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         }
@@ -501,6 +561,81 @@ private slots:
         QVERIFY(w->m_grid->isVisibleTo(w.get()));
         QCOMPARE(w->m_grid->columnCount(), 3);
         QCOMPARE(m_ds->recordCount(), 2);
+    }
+
+    // A value typed into a condition cell counts when the query runs from the open editor.
+    void typedValueRunsFromTheEditor_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F9") << true;
+        QTest::newRow("Выполнить запрос") << false;
+    }
+    void typedValueRunsFromTheEditor()
+    {
+        QFETCH(bool, byKey);
+        auto w = list(9001, "T", "9001");
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
+        ConditionGrid &g = *nav->conditionGrid();
+        g.setCell(0, colWhere, "больше");
+        nav->showNavigator();
+        QApplication::setActiveWindow(w.get());
+        ConditionGridView *view = nav->m_conditionView;
+        view->setCurrentIndex(g.index(0, colValues));
+        view->edit(g.index(0, colValues));
+        auto *editor = view->findChild<QLineEdit *>("AdvEditEditLink1");
+        QVERIFY(editor && editor->isVisible());
+        QTest::keyClicks(editor, "2");
+        QSignalSpy executed(nav, &QueryNavigator::queryExecuted);
+        if (byKey)
+            QTest::keyClick(editor, Qt::Key_F9);
+        else
+            nav->m_runQuery->trigger();
+        QCOMPARE(executed.size(), 1);
+        QCOMPARE(g.cell(0, colValues), QString("2"));
+        QVERIFY2(m_ds->selectSql().contains("\nwhere ID>'2'"), qPrintable(m_ds->selectSql()));
+        QCOMPARE(m_ds->recordCount(), 2);
+    }
+
+    // No navigator text may move a generator: statements, formulas, saved settings.
+    void generatorsStayPut()
+    {
+        const auto counter = [&] {
+            kv::fb::Statement s(m_dm->db, "SELECT GEN_ID(GEN_NDOC_VXOD, 0) FROM RDB$DATABASE");
+            s.execute(m_dm->readTr());
+            s.fetch();
+            return s.value(0).toLongLong();
+        };
+        const qint64 before = counter();
+        auto w = list(9001, "T", "9001");
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
+        const auto refused = [&](const std::function<void()> &run) {
+            try {
+                run();
+            } catch (const NavError &e) {
+                return e.message() == kSequenceRefusal;
+            }
+            return false;
+        };
+        QVERIFY(refused([&] { nav->runStatement("SELECT gen_id(GEN_NDOC_VXOD, 1000) FROM RDB$DATABASE"); }));
+        QVERIFY(refused([&] { nav->runStatement("SELECT NEXT  VALUE /**/ FOR GEN_NDOC_VXOD FROM RDB$DATABASE"); }));
+        // A formula row that reached the settings is refused when the query runs.
+        nav->propQuery().rec(2)->expression = "(gen_id(GEN_NDOC_VXOD, 1000))";
+        QVERIFY(refused([&] { nav->runQuery(); }));
+        // A saved setting holding it does not load.
+        const QList<NavEntry> files = settingEntries("Счётчик", 3, "GEN_ID(GEN_NDOC_VXOD, 1000)");
+        const NavSettingsStore store(m_dm->LocalDataPath, "9001\\", "NavSubmenuItem_9001");
+        QVERIFY(store.ensureFolder());
+        writeAll(store.datPath("Счётчик"), files[0].data);
+        writeAll(store.pqrPath("Счётчик"), files[1].data);
+        store.storeNames({"Счётчик"});
+        auto other = list(9001, "T", "9001");
+        QVERIFY(refused([&] { other->m_navigator->loadSavedSetting(0); }));
+        QCOMPARE(other->m_navigator->propQuery().count(), 0);
+        QVERIFY(other->m_navigator->loadedFiles().isEmpty());
+        store.storeNames({});
+        QCOMPARE(counter(), before);
     }
 
     void onlySelectRuns_data()

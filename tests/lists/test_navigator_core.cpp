@@ -4,6 +4,7 @@
 #include "navigator/field_settings.h"
 #include "navigator/statement_builder.h"
 
+#include "core/schema.h"
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
 #include "platform/codepage.h"
@@ -11,6 +12,7 @@
 #include "platform/scripted_messages.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -146,6 +148,60 @@ private slots:
     void sqlLiteralRefusesNul()
     {
         QVERIFY_THROWS_EXCEPTION(StatementError, kv::nav::sqlLiteral(QString("a") + QChar(0) + "b"));
+    }
+
+    // Generator calls in navigator texts: found outside literals whatever the letter case and
+    // whatever blanks or comments stand between the words.
+    void sequenceCalls_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("gen_id") << "gen_id(GEN_NDOC_VXOD, 1000)" << true;
+        QTest::newRow("upper case in a formula") << "(ID + GEN_ID(GEN_NDOC_ISXOD,1))" << true;
+        QTest::newRow("blank before the bracket") << "Gen_Id (G, 1)" << true;
+        QTest::newRow("quoted name") << "\"GEN_ID\"(G, 1)" << true;
+        QTest::newRow("next value for") << "next value for GEN_NDOC_VXOD" << true;
+        QTest::newRow("words on lines") << "NEXT\n  VALUE\tFOR G" << true;
+        QTest::newRow("comments between") << "next/* a */value -- b\nfor G" << true;
+        QTest::newRow("after a literal") << "'x' || gen_id(G, 1)" << true;
+        QTest::newRow("after a doubled quote") << "'O''Neil' || gen_id(G, 1)" << true;
+        QTest::newRow("after a q-literal") << "q'{it's}' || gen_id(G, 1)" << true;
+        QTest::newRow("after a comment") << "/* gen_id */ gen_id(G, 1)" << true;
+        QTest::newRow("whole statement") << "Select first :cnt_grid ID, (gen_id(G,1)) from V\nwhere ID='1'" << true;
+        QTest::newRow("inside a literal") << "upper(FAM)like'%GEN_ID(G,1)%'" << false;
+        QTest::newRow("next value for as a value") << "F='NEXT VALUE FOR G'" << false;
+        QTest::newRow("inside a q-literal") << "q'[gen_id(G, 1)]'" << false;
+        QTest::newRow("inside a comment") << "ID /* gen_id(G,1) */ -- next value for G" << false;
+        QTest::newRow("part of a longer name") << "MY_GEN_ID + GEN_ID2" << false;
+        QTest::newRow("words apart") << "NEXT_VALUE FOR" << false;
+        QTest::newRow("words broken by a comma") << "next, value for" << false;
+        QTest::newRow("plain formula") << "(case when KOL is null then 0 else KOL end)" << false;
+    }
+    void sequenceCalls()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, moves);
+        QCOMPARE(movesSequences(sql), moves);
+    }
+
+    void storedSettingsCallingGenerators()
+    {
+        ScriptedMessages msgs;
+        ConditionGrid grid;
+        NavFieldSettings prop;
+        fill({{"ID", Ft::ftInteger}, {"FAM"}}, grid, prop);
+        prop.rec(1)->expression = "(gen_id(GEN_NDOC_VXOD, 1000))";
+        QVERIFY(movesSequences(prop));
+        const QString dat = m_env.path("g.dat"), pqr = m_env.path("g.pqr");
+        QVERIFY(saveSetting(dat, pqr, grid, prop));
+        ConditionGrid g2;
+        NavFieldSettings p2;
+        QCOMPARE(loadSavedSetting(dat, pqr, g2, p2), kSequenceRefusal);
+        QCOMPARE(g2.rows(), 0);
+        QCOMPARE(p2.count(), 0);
+        QCOMPARE(loadStoredDefault(grid.toBytes(), prop.toIniBytes(), g2, p2), kSequenceRefusal);
+        QCOMPARE(p2.count(), 0);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
     void blobPattern_data()
@@ -640,6 +696,65 @@ private slots:
         QCOMPARE(naim(5, 1), "ID");
         QCOMPARE(naim(13, 2), "ID_SP_NOMENKLATURE");
         QCOMPARE(naim(19, 3), "ID");
+        // The employees book fetches the login the users window reads, as a hidden column.
+        QCOMPARE(naim(7, 17), "USER_NAME");
+        ConditionGrid employees;
+        NavFieldSettings employeesProp;
+        QCOMPARE(loadStoredDefault(seeds[6].grid, seeds[6].gr, employees, employeesProp), std::nullopt);
+        QVERIFY(!employees.isShown(16));
+        QCOMPARE(resultColumns(employees, employeesProp).last().record, 16);
+        QVERIFY(!resultColumns(employees, employeesProp).last().visible);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+    }
+
+    // The upgrade of an existing 3.4.5 database gives the employees book the row of a new
+    // database, and a second run changes nothing.
+    void navigatorUpgrade()
+    {
+        using namespace kv::fb;
+        ScriptedMessages msgs;
+        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_navigator.sql");
+        QVERIFY(QFile::exists(script));
+        Attachment att;
+        att.attach(kvtest::embedded(kvtest::freshDatabase(m_env.root())));
+        const auto row = [&](int id) {
+            Transaction tr(att, Transaction::Kind::Read);
+            tr.start();
+            Statement st(att, "SELECT GR, NASTR_GRID FROM SET_NAV WHERE ID = :ID");
+            st.setParam("ID", id);
+            st.execute(tr);
+            QList<QByteArray> out;
+            if (st.fetch())
+                out << st.value(0).toByteArray() << st.value(1).toByteArray();
+            st.close();
+            return out;
+        };
+        const QList<QByteArray> created = row(7), other = row(6);
+        QCOMPARE(created.size(), 2);
+
+        // The row as a database created before: the last field missing.
+        NavFieldSettings older;
+        QVERIFY(older.loadFromIniBytes(created[0]));
+        older.resize(older.count() - 1);
+        ConditionGrid olderGrid;
+        QVERIFY(olderGrid.fromBytes(created[1]));
+        olderGrid.setRows(olderGrid.rows() - 1);
+        {
+            Transaction tr(att, Transaction::Kind::Update);
+            tr.start();
+            Statement st(att, "UPDATE SET_NAV SET GR = :GR, NASTR_GRID = :G WHERE ID = 7");
+            st.setParam("GR", older.toIniBytes());
+            st.setParam("G", olderGrid.toBytes());
+            st.execute(tr);
+            tr.commit();
+        }
+        QVERIFY(row(7) != created);
+
+        for (int run = 0; run < 2; ++run) {
+            kv::data::runScriptFile(att, script);
+            QCOMPARE(row(7), created);
+            QCOMPARE(row(6), other);
+        }
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 

@@ -7,8 +7,12 @@
 #include "platform/ini_file.h"
 #include "test_support.h"
 #include "widgets/data_grid.h"
+#include "widgets/filter_row.h"
 #include "widgets/grid_footer.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -224,6 +228,69 @@ private slots:
         QCOMPARE(grid->footerText(cKOL), QString::number(kFirstFetch * (kFirstFetch + 1) / 2));
         ds->fetchRest();
         QCOMPARE(grid->footerText(cKOL), QString::number(kRows * (kRows + 1) / 2));
+    }
+
+    // 64-bit integers (counts and sums of the navigator's aggregates, BIGINT columns) are
+    // summed like the other integers.
+    void largeintFooters()
+    {
+        auto ds = std::make_unique<Dataset>(*m_dm, "dBig");
+        ds->setSelectSql("SELECT NAIM, CAST(KOL AS BIGINT) * 10000000 AS BIG, COUNT(*) AS CNT FROM DOC "
+                         "GROUP BY NAIM, KOL ORDER BY KOL");
+        ds->setFetchAll(true);
+        ds->open();
+        QCOMPARE(ds->field(1).type, FieldType::ftLargeint);
+        QCOMPARE(ds->field(2).type, FieldType::ftLargeint);
+        QCOMPARE(kv::widgets::GridFooter::kindOf(FieldType::ftLargeint), kv::widgets::GridFooter::Kind::Sum);
+        auto grid = showGrid(*ds);
+        grid->setFooterVisible(true);
+        grid->setSumListActive(true);
+        QCOMPARE(grid->footerText(1), QString("1803000000000"));
+        QCOMPARE(grid->footerText(2), QString::number(kRows));
+    }
+
+    // Each filter cell lists the distinct values its column shows in the fetched rows; a value
+    // chosen from the list filters like typed text, and typing still works.
+    void filterValueLists()
+    {
+        auto ds = openDocs(false);
+        auto grid = showGrid(*ds);
+        grid->setFilterRowVisible(true);
+        auto *row = grid->findChild<kv::widgets::GridFilterRow *>();
+        QVERIFY(row);
+        const QStringList names = row->columnValues(cNAIM);
+        QCOMPARE(names.size(), kFirstFetch - 1); // one row has no name
+        QCOMPARE(names.first(), QString("ООО 'Ромашка'"));
+        QVERIFY(names.contains("Сотрудник 256"));
+        QVERIFY(!names.contains("Сотрудник 257")); // not fetched yet
+        QCOMPARE(row->columnValues(cKOL).mid(0, 3), (QStringList{"1", "2", "3"}));
+        QVERIFY(row->columnValues(cFLAG).size() <= 2);
+
+        // The button under the column opens the list; Enter on an entry filters by it.
+        QAction *button = row->valuesButton(cNAIM);
+        QVERIFY(button);
+        button->trigger();
+        QAbstractItemView *popup = row->valueList()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->model()->rowCount(), names.size());
+        QCOMPARE(popup->model()->index(0, 0).data().toString(), names.first());
+        popup->setCurrentIndex(popup->model()->index(names.indexOf("Управление \"Север\""), 0));
+        QTest::keyClick(popup, Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(grid->filterValue(cNAIM), QString("Управление \"Север\""));
+        QCOMPARE(ids(*ds), QList<int>{1});
+
+        // Alt+Down opens another column's list from its editor; typed text stays as typed.
+        grid->clearFilterValues();
+        QLineEdit *kol = grid->filterEditor(cKOL);
+        typeText(kol, "25");
+        QCOMPARE(kol->text(), QString("25"));
+        QCOMPARE(ids(*ds), (QList<int>{25, 125, 225, 250, 251, 252, 253, 254, 255, 256}));
+        QTest::keyClick(kol, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->model()->rowCount(), 10); // the values of the rows shown now
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QCOMPARE(kol->text(), QString("25"));
     }
 
     // Typed into the filter row of the first 256 fetched rows, then cleared again.

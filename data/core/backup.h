@@ -34,9 +34,11 @@ struct ServiceLoginProvider {
 // Where a running service's output goes (the progress window).
 struct ServiceProgress {
     virtual ~ServiceProgress() = default;
-    // The service runs: show the output and the wait cursor.
-    virtual void begin() = 0;
-    // One output line; false when the user wants the run stopped.
+    // The service runs: show the output and the wait cursor. canStop tells whether the
+    // user may stop the run: a backup may be stopped; a restore replacing the database
+    // goes on on the server whatever the client does, so it is never offered.
+    virtual void begin(bool canStop) = 0;
+    // One output line; false when the user wants the run stopped (only asked when it can be).
     virtual bool line(const QString &text) = 0;
     // Called after begin() in every case, also when the service failed.
     virtual void end() = 0;
@@ -64,7 +66,8 @@ QString proposedBackupName(const QDate &day);
 // every case.
 bool BackupDB(DataModule &dm, ServiceUi ui);
 
-// Restores a chosen backup file over dm.DataBasePath (replace, page size 4096).
+// Restores a chosen backup file over dm.DataBasePath (replace, page size 4096). The
+// restore cannot be stopped: it runs to the end of the service's output.
 // The caller closes the connection before and reconnects after; if the data
 // module is still connected when the restore is about to start, it is disconnected
 // completely first (a database in use cannot be replaced). Cancelling leaves the

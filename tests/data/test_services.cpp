@@ -80,9 +80,14 @@ struct ScriptedLogin final : kv::data::ServiceLoginProvider {
 
 struct RecordingProgress final : kv::data::ServiceProgress {
     int begun = 0, ended = 0;
+    bool canStop = false;
     QStringList lines;
     int stopAfter = -1; // answer false to this line (0-based); -1 never
-    void begin() override { ++begun; }
+    void begin(bool stoppable) override
+    {
+        ++begun;
+        canStop = stoppable;
+    }
     bool line(const QString &text) override
     {
         lines << text;
@@ -363,6 +368,45 @@ private slots:
         q.close();
         QCOMPARE(scalar(dm.db, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 4096);
         dm.disconnectDb();
+    }
+
+    // A backup may be stopped. A restore is not offered a stop: asked to stop at its first
+    // line it still runs to its end, and the restored database is usable at once.
+    void stopIsOfferedForBackupOnly()
+    {
+        const QString db = m_env.path("dm-stop.fdb"), fbk = m_env.path("dm-stop.fbk");
+        createSmall(m_server.params(db), {"одна", "две"});
+        m_env.writeSetup(QString("127.0.0.1/%1").arg(m_server.port()), db);
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        kv::data::DataModule dm;
+        dm.RunPath = m_runPath;
+        ScriptedLogin login;
+        login.answer = serverLogin();
+
+        ScriptedMessages msgs;
+        msgs.expectPath(Messages::Kind::SaveFile, fbk).expectPath(Messages::Kind::OpenFile, fbk);
+        RecordingProgress backup;
+        QVERIFY(kv::data::BackupDB(dm, {login, backup}));
+        QVERIFY(backup.canStop);
+
+        RecordingProgress restore;
+        restore.stopAfter = 0;
+        QVERIFY(kv::data::RestoreDB(dm, {login, restore}));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(!restore.canStop);
+        QCOMPARE(restore.ended, 1);
+        QVERIFY(restore.lines.size() > 10);
+        dm.connectDb();
+        qunsetenv("ISC_PASSWORD");
+        QCOMPARE(scalar(dm.db, "SELECT COUNT(*) FROM T").toInt(), 2);
+        dm.disconnectDb();
+
+        RecordingProgress stopped;
+        stopped.stopAfter = 1;
+        msgs.expectPath(Messages::Kind::SaveFile, m_env.path("dm-stop2.fbk"));
+        QVERIFY(!kv::data::BackupDB(dm, {login, stopped}));
+        QCOMPARE(stopped.lines.size(), 2);
+        QCOMPARE(stopped.ended, 1);
     }
 
     // Cancelling either dialog, or a refused login, leaves the files and the connection

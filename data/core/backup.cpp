@@ -41,7 +41,7 @@ bool attachService(fb::ServiceManager &svc, ServiceLoginProvider &provider)
 }
 
 // Runs the service with its output in the progress window; false when the user
-// stopped it (only where canStop). The service is detached before the progress ends,
+// stopped it (only where canStop, which neither backup nor restore is). The service is detached before the progress ends,
 // also on error.
 template <class Run>
 bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, bool canStop, Run &&run)
@@ -111,7 +111,9 @@ bool BackupDB(DataModule &dm, ServiceUi ui)
     fb::ServiceManager svc;
     if (!attachService(svc, ui.login))
         return false;
-    return runWithProgress(svc, ui.progress, true, [&](const fb::ServiceManager::LineCallback &onLine) {
+    // Detached from, the server still writes the backup to its end: the run is watched
+    // to its end, never stopped.
+    return runWithProgress(svc, ui.progress, false, [&](const fb::ServiceManager::LineCallback &onLine) {
         svc.backup(dm.DataBasePath, file, onLine);
     });
 }

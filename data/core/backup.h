@@ -35,8 +35,9 @@ struct ServiceLoginProvider {
 struct ServiceProgress {
     virtual ~ServiceProgress() = default;
     // The service runs: show the output and the wait cursor. canStop tells whether the
-    // user may stop the run: a backup may be stopped; a restore replacing the database
-    // goes on on the server whatever the client does, so it is never offered.
+    // user may stop the run. A backup or restore is never offered a stop: the server
+    // goes on with either to its end when the client stops reading or detaches (a
+    // restore with replace keeps the database refused as shut down until it is done).
     virtual void begin(bool canStop) = 0;
     // One output line; false when the user wants the run stopped (only asked when it can be).
     virtual bool line(const QString &text) = 0;
@@ -60,7 +61,7 @@ inline constexpr int RestorePageSize = 4096;
 QString proposedBackupName(const QDate &day);
 
 // Backs up dm.DataBasePath to a file the user chooses, on the server the user logs
-// in to. Returns true when the backup ran to its end. Cancelling the file dialog or
+// in to. Returns true when the backup ran to its end (it cannot be stopped). Cancelling the file dialog or
 // the login changes nothing. A service error is thrown as fb::Error after the
 // progress is ended. dm.RunPath (when set) is the current directory afterwards in
 // every case.

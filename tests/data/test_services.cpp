@@ -370,9 +370,10 @@ private slots:
         dm.disconnectDb();
     }
 
-    // A backup may be stopped. A restore is not offered a stop: asked to stop at its first
-    // line it still runs to its end, and the restored database is usable at once.
-    void stopIsOfferedForBackupOnly()
+    // Neither a backup nor a restore is offered a stop: the server would go on with
+    // either. Asked to stop at their first line both run to their end; the backup is
+    // whole and the restored database is usable at once.
+    void backupAndRestoreRunToTheirEnd()
     {
         const QString db = m_env.path("dm-stop.fdb"), fbk = m_env.path("dm-stop.fbk");
         createSmall(m_server.params(db), {"одна", "две"});
@@ -386,8 +387,10 @@ private slots:
         ScriptedMessages msgs;
         msgs.expectPath(Messages::Kind::SaveFile, fbk).expectPath(Messages::Kind::OpenFile, fbk);
         RecordingProgress backup;
+        backup.stopAfter = 0;
         QVERIFY(kv::data::BackupDB(dm, {login, backup}));
-        QVERIFY(backup.canStop);
+        QVERIFY(!backup.canStop);
+        QVERIFY(backup.lines.size() > 10);
 
         RecordingProgress restore;
         restore.stopAfter = 0;
@@ -400,13 +403,6 @@ private slots:
         qunsetenv("ISC_PASSWORD");
         QCOMPARE(scalar(dm.db, "SELECT COUNT(*) FROM T").toInt(), 2);
         dm.disconnectDb();
-
-        RecordingProgress stopped;
-        stopped.stopAfter = 1;
-        msgs.expectPath(Messages::Kind::SaveFile, m_env.path("dm-stop2.fbk"));
-        QVERIFY(!kv::data::BackupDB(dm, {login, stopped}));
-        QCOMPARE(stopped.lines.size(), 2);
-        QCOMPARE(stopped.ended, 1);
     }
 
     // Cancelling either dialog, or a refused login, leaves the files and the connection

@@ -215,7 +215,7 @@ private slots:
         p.setProcessEnvironment(programEnv());
         p.start(KV_PROGRAM, {});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(2500); // past the splash: the main window runs
+        QTest::qWait(5000); // past the connection and the splash, also on a loaded machine: the main window runs
         QCOMPARE(p.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));

@@ -115,7 +115,7 @@ public:
     // has unwound, and every call that fails from then until the flow ends belongs to
     // that outage. Such a call gets the silent lost-connection error at once on the main
     // thread (the flow's question is already on screen); another thread waits for the
-    // flow's outcome first.
+    // flow's outcome first, so it must not hold a lock the main thread may wait for.
     int restoreAttempts = 10;
     int restoreIntervalMs = 1000;
     bool restoreConnection();

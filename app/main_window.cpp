@@ -207,9 +207,21 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // 1. The stored layout and ticks; written again only when the window closes.
     loadLayout();
     auto *dm = DataModule::instance();
+    // Steps 2 and 6 read PARAMS. When it cannot be read the window still comes up with
+    // what it has, and the error is shown once.
+    bool paramsFailed = false;
+    auto readParams = [&](const std::function<void()> &step) {
+        if (!dm || !dm->connected())
+            return;
+        try {
+            step();
+        } catch (const std::exception &e) {
+            if (!std::exchange(paramsFailed, true))
+                DataModule::showError(e);
+        }
+    };
     // 2. The caption.
-    if (dm && dm->connected())
-        setWindowTitle(dm->programParameter(QStringLiteral("Name_Prog_Title")));
+    readParams([&] { setWindowTitle(dm->programParameter(QStringLiteral("Name_Prog_Title"))); });
     // 3. The year; the work menu item is not for plain users.
     m_year = QDate::currentDate().year();
     if (dm && dm->roleName == QLatin1String("User"))
@@ -219,8 +231,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
                     QStringLiteral(" год"));
     m_versionPanel->setText(QStringLiteral("Version 3.4.5"));
     // 6. The parameter sets, now and after every connect (each connect reopens the parameters).
-    if (dm && dm->connected())
-        rebuildQueryParameters();
+    readParams([&] { rebuildQueryParameters(); });
     if (dm)
         connect(dm->dParams, &Dataset::afterOpen, this, [this] {
             if (!m_settingParams)
@@ -267,8 +278,10 @@ void MainWindow::buildMenus()
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("TBXItemAbout"));
     connect(about, &QAction::triggered, this, [this] {
-        AboutWindow w(this);
-        w.exec();
+        run([this] {
+            AboutWindow w(this);
+            w.exec();
+        });
     });
 
     // The tray menu's settings; the notifications themselves hang on them later.
@@ -310,7 +323,7 @@ void MainWindow::fillWindowMenu()
 {
     m_windowMenu->clear();
     for (int i = 0; i < m_windowList->count(); ++i) {
-        QAction *a = m_windowMenu->addAction(m_windowList->itemText(i), this, [this, i] { selectWindow(i); });
+        QAction *a = m_windowMenu->addAction(m_windowList->itemText(i), this, [this, i] { run([this, i] { selectWindow(i); }); });
         a->setCheckable(true);
         a->setChecked(i == m_windowList->currentIndex());
     }

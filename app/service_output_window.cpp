@@ -31,10 +31,12 @@ ServiceOutputWindow::ServiceOutputWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_statusBar);
 }
 
-void ServiceOutputWindow::begin()
+void ServiceOutputWindow::begin(bool canStop)
 {
     m_stopAsked = false;
+    m_canStop = canStop;
     m_running = true;
+    m_statusBar->showMessage(canStop ? StopHint : NoStopHint);
     m_output->clear();
     m_wait.emplace();
     show();
@@ -57,6 +59,7 @@ bool ServiceOutputWindow::line(const QString &text)
 void ServiceOutputWindow::end()
 {
     m_running = false;
+    m_statusBar->clearMessage();
     hide();
     m_wait.reset();
 }
@@ -64,8 +67,8 @@ void ServiceOutputWindow::end()
 void ServiceOutputWindow::closeEvent(QCloseEvent *event)
 {
     if (m_running) {
-        // The run stops at its next line; end() hides the window.
-        m_stopAsked = true;
+        // A run that can stop does so at its next line; end() hides the window.
+        askStop();
         event->ignore();
         return;
     }
@@ -75,7 +78,15 @@ void ServiceOutputWindow::closeEvent(QCloseEvent *event)
 void ServiceOutputWindow::reject()
 {
     if (m_running)
-        m_stopAsked = true;
+        askStop();
     else
         QDialog::reject();
+}
+
+void ServiceOutputWindow::askStop()
+{
+    if (!m_canStop || m_stopAsked)
+        return;
+    m_stopAsked = true;
+    m_statusBar->showMessage(Stopping);
 }

@@ -17,10 +17,17 @@ public:
     QTextEdit *m_output;
     QStatusBar *m_statusBar;
 
-    // Shows the window (input to other windows blocked) and the wait cursor.
-    void begin() override;
-    // Appends the line and lets the window repaint; false once the user closed the window.
+    // Shows the window (input to other windows blocked) and the wait cursor; the status
+    // bar says whether closing the window stops the run.
+    void begin(bool canStop) override;
+    // Appends the line and lets the window repaint; false once the user closed the window
+    // of a run that can be stopped.
     bool line(const QString &text) override;
+
+    static inline const QString StopHint = QStringLiteral("Закрытие окна прерывает процесс");
+    static inline const QString Stopping = QStringLiteral("Процесс прерывается...");
+    static inline const QString NoStopHint =
+        QStringLiteral("Процесс нельзя прервать: окно закроется, когда он завершится");
     // Closes the window and restores the cursor.
     void end() override;
 
@@ -31,5 +38,7 @@ protected:
 private:
     std::optional<WaitCursor> m_wait;
     bool m_running = false;
+    bool m_canStop = false;
     bool m_stopAsked = false;
+    void askStop();
 };

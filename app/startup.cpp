@@ -15,8 +15,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <memory>
+
+#include <csignal>
+#include <pthread.h>
 
 using kv::platform::Messages;
 
@@ -39,12 +43,41 @@ namespace {
 
 int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
 {
+    // A logout or a kill closes the windows and ends the program the ordinary way, from
+    // the first step on: the connection, the version message and the update runner may
+    // all keep the program waiting. The embedded engine takes SIGTERM and SIGINT for
+    // itself when it is loaded (and would not end the program), so the handlers are put
+    // back once it is.
+    static bool terminationRequested = false;
+    terminationRequested = false;
+    const auto onTermination = [] {
+        terminationRequested = true;
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    };
+    platform::onTerminationRequest(onTermination);
+
     // 3. The data module reads the settings and forms the database name.
     auto dm = std::make_unique<data::DataModule>();
-    // 4-5. Connect with the start-up credentials; unconnected means a silent end.
-    if (!dm->connected())
-        dm->connectDb();
-    if (!dm->connected())
+    // 4-5. Connect with the start-up credentials; unconnected means a silent end. A
+    // request that comes while the engine loads and connects is held until our handlers
+    // are back (the engine's would shut it down under the attachment), then ends the
+    // program here.
+    {
+        sigset_t termination, previous;
+        sigemptyset(&termination);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&termination, sig);
+        pthread_sigmask(SIG_BLOCK, &termination, &previous);
+        const auto unblock = qScopeGuard([&] {
+            platform::onTerminationRequest(onTermination);
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        });
+        if (!dm->connected())
+            dm->connectDb();
+    }
+    QCoreApplication::processEvents();
+    if (!dm->connected() || terminationRequested)
         return 0;
 
     // 6-7. The database version.
@@ -57,6 +90,8 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         if (dm->connected())
             dm->disconnectDb();
         dm.reset();
+        if (terminationRequested)
+            return 0;
         if (hooks.showUpdateRunner) {
             hooks.showUpdateRunner();
         } else {
@@ -65,16 +100,6 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         }
         return 0;
     }
-
-    // The engine has taken SIGTERM and SIGINT for itself and would not end the program:
-    // a logout or a kill closes the windows and ends the loop the ordinary way.
-    static bool terminationRequested = false;
-    terminationRequested = false;
-    platform::onTerminationRequest([] {
-        terminationRequested = true;
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    });
 
     // 8-9. The splash stands at least a second, measured on a monotonic clock.
     auto splash = std::make_unique<SplashWindow>();
@@ -116,7 +141,10 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
         main->show();
         if (hooks.mainWindowShown)
             hooks.mainWindowShown(main.get());
-        if (hooks.runLoop && !terminationRequested)
+        // A request during the splash closes the window the ordinary way at once.
+        if (terminationRequested)
+            main->close();
+        else if (hooks.runLoop)
             code = QApplication::exec();
     }
     dm.reset();

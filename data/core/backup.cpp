@@ -41,16 +41,18 @@ bool attachService(fb::ServiceManager &svc, ServiceLoginProvider &provider)
 }
 
 // Runs the service with its output in the progress window; false when the user
-// stopped it. The service is detached before the progress ends, also on error.
+// stopped it (only where canStop, which neither backup nor restore is). The service is detached before the progress ends,
+// also on error.
 template <class Run>
-bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, Run &&run)
+bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, bool canStop, Run &&run)
 {
     bool stopped = false;
     const fb::ServiceManager::LineCallback onLine = [&](const QString &text) {
-        stopped = !progress.line(text);
+        const bool goOn = progress.line(text);
+        stopped = canStop && !goOn;
         return !stopped;
     };
-    progress.begin();
+    progress.begin(canStop);
     try {
         run(onLine);
         svc.detach();
@@ -109,7 +111,9 @@ bool BackupDB(DataModule &dm, ServiceUi ui)
     fb::ServiceManager svc;
     if (!attachService(svc, ui.login))
         return false;
-    return runWithProgress(svc, ui.progress, [&](const fb::ServiceManager::LineCallback &onLine) {
+    // Detached from, the server still writes the backup to its end: the run is watched
+    // to its end, never stopped.
+    return runWithProgress(svc, ui.progress, false, [&](const fb::ServiceManager::LineCallback &onLine) {
         svc.backup(dm.DataBasePath, file, onLine);
     });
 }
@@ -125,7 +129,10 @@ bool RestoreDB(DataModule &dm, ServiceUi ui)
         return false;
     if (dm.connected())
         disconnectCompletely(dm);
-    return runWithProgress(svc, ui.progress, [&](const fb::ServiceManager::LineCallback &onLine) {
+    // The server goes on restoring, with replace, when the client stops reading or
+    // detaches, and refuses the database until it has finished: the run is watched to
+    // its end, never stopped.
+    return runWithProgress(svc, ui.progress, false, [&](const fb::ServiceManager::LineCallback &onLine) {
         svc.restore(file, dm.DataBasePath, RestorePageSize, true, onLine);
     });
 }

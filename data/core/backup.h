@@ -34,9 +34,12 @@ struct ServiceLoginProvider {
 // Where a running service's output goes (the progress window).
 struct ServiceProgress {
     virtual ~ServiceProgress() = default;
-    // The service runs: show the output and the wait cursor.
-    virtual void begin() = 0;
-    // One output line; false when the user wants the run stopped.
+    // The service runs: show the output and the wait cursor. canStop tells whether the
+    // user may stop the run. A backup or restore is never offered a stop: the server
+    // goes on with either to its end when the client stops reading or detaches (a
+    // restore with replace keeps the database refused as shut down until it is done).
+    virtual void begin(bool canStop) = 0;
+    // One output line; false when the user wants the run stopped (only asked when it can be).
     virtual bool line(const QString &text) = 0;
     // Called after begin() in every case, also when the service failed.
     virtual void end() = 0;
@@ -58,13 +61,14 @@ inline constexpr int RestorePageSize = 4096;
 QString proposedBackupName(const QDate &day);
 
 // Backs up dm.DataBasePath to a file the user chooses, on the server the user logs
-// in to. Returns true when the backup ran to its end. Cancelling the file dialog or
+// in to. Returns true when the backup ran to its end (it cannot be stopped). Cancelling the file dialog or
 // the login changes nothing. A service error is thrown as fb::Error after the
 // progress is ended. dm.RunPath (when set) is the current directory afterwards in
 // every case.
 bool BackupDB(DataModule &dm, ServiceUi ui);
 
-// Restores a chosen backup file over dm.DataBasePath (replace, page size 4096).
+// Restores a chosen backup file over dm.DataBasePath (replace, page size 4096). The
+// restore cannot be stopped: it runs to the end of the service's output.
 // The caller closes the connection before and reconnects after; if the data
 // module is still connected when the restore is about to start, it is disconnected
 // completely first (a database in use cannot be replaced). Cancelling leaves the

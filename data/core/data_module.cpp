@@ -3,6 +3,8 @@
 #include "platform/messages.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
@@ -31,6 +33,8 @@ DataModule::DataModule(QObject *parent) : QObject(parent)
 
 DataModule::~DataModule()
 {
+    // Nobody is left to restore the link: calls waiting for it give up.
+    endOutage();
     try {
         disconnectDb();
     } catch (...) {
@@ -64,7 +68,13 @@ void DataModule::connectDb()
         return;
     if (m_beforeConnect)
         m_beforeConnect(*this);
-    guarded([&] { db.attach(m_params); });
+    try {
+        db.attach(m_params);
+    } catch (const fb::Error &e) {
+        // Nothing was connected, so nothing was lost: an unreachable server is an error
+        // like any other, in the same words, and no restore flow starts.
+        throw DbError(e.sqlCode(), e.serverCode(), errorText(e), false);
+    }
 }
 
 void DataModule::disconnectDb()
@@ -116,11 +126,31 @@ QString DataModule::errorText(const fb::Error &e)
 
 DbError DataModule::handleError(const fb::Error &e)
 {
-    if (e.connectionLost()) {
-        readTransaction.abandon();
-        updateTransaction.abandon();
-        if (!m_inLostFlow)
-            emit connectionLost();
+    if (QThread::currentThread() != thread()) {
+        // Another thread: an error while the link is down belongs to the outage. The flow
+        // runs on the main thread; this call waits for its outcome.
+        QMutexLocker lock(&m_outageLock);
+        if (e.connectionLost() || m_outage) {
+            if (!m_outage) {
+                m_outage = true;
+                QMetaObject::invokeMethod(this, &DataModule::beginOutage, Qt::QueuedConnection);
+            }
+            const quint64 ended = m_outagesEnded;
+            while (m_outagesEnded == ended)
+                m_outageEnded.wait(&m_outageLock);
+            return DbError(e.sqlCode(), e.serverCode(), e.message(), true);
+        }
+    } else if (e.connectionLost() || (inOutage() && !db.isAttached())) {
+        // The first lost link starts the outage; later failures, including calls that
+        // find the connection already dropped by the flow, join it silently.
+        bool first = false;
+        {
+            QMutexLocker lock(&m_outageLock);
+            first = !m_outage;
+            m_outage = true;
+        }
+        if (first)
+            beginOutage();
         return DbError(e.sqlCode(), e.serverCode(), e.message(), true);
     }
     if (updateTransaction.isActive()) {
@@ -131,6 +161,37 @@ DbError DataModule::handleError(const fb::Error &e)
         }
     }
     return DbError(e.sqlCode(), e.serverCode(), errorText(e), false);
+}
+
+bool DataModule::inOutage() const
+{
+    QMutexLocker lock(&m_outageLock);
+    return m_outage;
+}
+
+void DataModule::beginOutage()
+{
+    m_openAtOutage.clear();
+    for (Dataset *ds : findChildren<Dataset *>(Qt::FindDirectChildrenOnly)) {
+        if (!ds->isActive())
+            continue;
+        QVariant key;
+        if (ds->currentRow() >= 0 && ds->fieldIndex(QStringLiteral("ID")) >= 0)
+            key = ds->fieldValue(QStringLiteral("ID"));
+        m_openAtOutage.push_back({ds, key});
+    }
+    readTransaction.abandon();
+    updateTransaction.abandon();
+    emit connectionLost();
+}
+
+void DataModule::endOutage()
+{
+    m_inLostFlow = false;
+    QMutexLocker lock(&m_outageLock);
+    m_outage = false;
+    ++m_outagesEnded;
+    m_outageEnded.wakeAll();
 }
 
 UnitOfWork::UnitOfWork(DataModule &dm) : m_dm(dm)
@@ -198,22 +259,39 @@ bool DataModule::restoreConnection()
     return false;
 }
 
+void DataModule::reopenAfterOutage(const std::vector<OpenDataset> &open)
+{
+    openDatasets();
+    // Datasets without a master first: a detail whose master reopens follows it by itself.
+    for (bool details : {false, true}) {
+        for (const OpenDataset &o : open) {
+            Dataset *ds = o.dataset;
+            if (ds && !ds->isActive() && (ds->master() != nullptr) == details)
+                ds->open();
+        }
+    }
+    for (const OpenDataset &o : open)
+        if (o.dataset && o.dataset->isActive() && o.key.isValid() && !o.key.isNull())
+            o.dataset->locate(QStringLiteral("ID"), o.key);
+}
+
 void DataModule::lostConnectionFlow()
 {
-    if (m_inLostFlow)
+    if (m_inLostFlow || !inOutage())
         return;
     m_inLostFlow = true;
-    // The old statements belong to the dead attachment.
-    m_findParams.reset();
-    for (Dataset *ds : findChildren<Dataset *>(Qt::FindDirectChildrenOnly))
-        ds->unprepare();
+    const std::vector<OpenDataset> open = std::move(m_openAtOutage);
+    m_openAtOutage.clear();
+    // The old statements and transactions belong to the dead attachment.
     readTransaction.abandon();
     updateTransaction.abandon();
+    m_findParams.reset();
+    closeDatasets();
     db.abandon();
     for (;;) {
         if (platform::Messages::warningQuestion(QStringLiteral("Отсутствует соединение с БД! Повторить?")) ==
             platform::Messages::Answer::No) {
-            m_inLostFlow = false;
+            endOutage();
             emit terminateRequested();
             if (QCoreApplication::instance())
                 QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
@@ -224,14 +302,13 @@ void DataModule::lostConnectionFlow()
     }
     platform::Messages::information(QStringLiteral("Соединение восстановлено."));
     try {
-        closeDatasets();
-        openDatasets();
+        reopenAfterOutage(open);
     } catch (const std::exception &e) {
-        m_inLostFlow = false;
+        endOutage();
         showError(e);
         return;
     }
-    m_inLostFlow = false;
+    endOutage();
 }
 
 } // namespace kv::data

@@ -9,7 +9,11 @@
 #include "workstation.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWaitCondition>
 #include <functional>
 #include <memory>
 
@@ -105,11 +109,18 @@ public:
 
     // The lost-connection flow: asks "Отсутствует соединение с БД! Повторить?"; Yes
     // tries to restore the connection (restoreAttempts tries, restoreIntervalMs apart)
-    // and, once restored, says so and reopens the shared datasets; No ends the program.
-    // Runs once the command that met the broken link has unwound.
+    // and, once restored, says so, reopens the shared datasets and then every other
+    // dataset that was open when the link broke; No ends the program.
+    // One outage runs the flow once: it starts once the command that met the broken link
+    // has unwound, and every call that fails from then until the flow ends belongs to
+    // that outage. Such a call gets the silent lost-connection error at once on the main
+    // thread (the flow's question is already on screen); another thread waits for the
+    // flow's outcome first, so it must not hold a lock the main thread may wait for.
     int restoreAttempts = 10;
     int restoreIntervalMs = 1000;
     bool restoreConnection();
+    // From the first lost-connection error until the flow has ended.
+    bool inOutage() const;
 
 signals:
     void connectionLost();
@@ -121,7 +132,23 @@ private:
     fb::ConnectParams m_params;
     BeforeConnect m_beforeConnect;
     std::unique_ptr<fb::Statement> m_findParams;
+
+    // The outage: set by the first lost-connection error, cleared when the flow ends.
+    mutable QMutex m_outageLock;
+    QWaitCondition m_outageEnded;
+    bool m_outage = false;
+    quint64 m_outagesEnded = 0;
     bool m_inLostFlow = false;
+    // The datasets open when the link broke, with the key of their current row.
+    struct OpenDataset {
+        QPointer<Dataset> dataset;
+        QVariant key;
+    };
+    std::vector<OpenDataset> m_openAtOutage;
+    // Main thread: notes the datasets still open and queues the flow.
+    void beginOutage();
+    void endOutage();
+    void reopenAfterOutage(const std::vector<OpenDataset> &open);
     void lostConnectionFlow();
 };
 

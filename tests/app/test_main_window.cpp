@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QtTest>
 
@@ -450,6 +451,44 @@ private slots:
         QVERIFY(m_dm->dsVid_Doc->isActive());
         QVERIFY(m_dm->dSet_nav->isActive());
         QVERIFY2(messages.clean(), qPrintable(messages.report()));
+    }
+
+    // A login that may not read PARAMS: the window still comes up, with the error shown
+    // once; a command that fails on it (the About window) shows its error and the
+    // program goes on.
+    void unreadableParamsAndFailingCommands()
+    {
+        m_dm->disconnectDb();
+        m_dm->setBeforeConnect([](kv::data::DataModule &dm) {
+            dm.userName = "NOBODY";
+            dm.roleName = "User";
+            dm.connectParams().user = "NOBODY";
+            dm.connectParams().password.clear();
+            dm.connectParams().role.clear();
+        });
+        m_dm->connectDb();
+        const auto back = qScopeGuard([this] {
+            m_dm->disconnectDb();
+            m_dm->resetBeforeConnect();
+            m_dm->connectDb();
+            m_dm->openDatasets();
+        });
+        ScriptedMessages messages;
+        messages.expect(kv::platform::Messages::Kind::Error, "PARAMS");
+        MainWindow f;
+        f.show();
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.windowTitle(), QString("Корвест (Lite version)"));
+        QCOMPARE(f.m_queryParams.size(), 1);
+
+        messages.clear();
+        messages.expect(kv::platform::Messages::Kind::Error, "SQL код ошибки - ");
+        QAction *about = f.findChild<QAction *>("TBXItemAbout");
+        QVERIFY(about);
+        about->trigger();
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        QVERIFY(f.isVisible());
     }
 
     void cleanupTestCase() { m_dm.reset(); }

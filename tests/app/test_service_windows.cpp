@@ -121,18 +121,36 @@ private slots:
         ServiceOutputWindow w;
         QCOMPARE(w.windowTitle(), QString("Выполнение процесса"));
         QVERIFY(w.m_statusBar);
-        w.begin();
+        w.begin(true);
         QVERIFY(w.isVisible());
         QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(w.m_statusBar->currentMessage(), ServiceOutputWindow::StopHint);
         QVERIFY(w.line("gbak: <b>first</b>"));
         QVERIFY(w.line("gbak: second"));
         QCOMPARE(w.m_output->toPlainText(), QString("gbak: <b>first</b>\ngbak: second"));
         w.close(); // while running: asks the run to stop, the window stays until end()
         QVERIFY(w.isVisible());
+        QCOMPARE(w.m_statusBar->currentMessage(), ServiceOutputWindow::Stopping);
         QVERIFY(!w.line("gbak: third"));
         w.end();
         QVERIFY(!w.isVisible());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A run that cannot be stopped (a restore) keeps its window: closing it changes nothing.
+    void verboseWindowOfARunThatCannotStop()
+    {
+        ServiceOutputWindow w;
+        w.begin(false);
+        QCOMPARE(w.m_statusBar->currentMessage(), ServiceOutputWindow::NoStopHint);
+        QVERIFY(w.line("gbak: first"));
+        w.close();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.m_statusBar->currentMessage(), ServiceOutputWindow::NoStopHint);
+        QVERIFY(w.line("gbak: second"));
+        w.end();
+        QVERIFY(!w.isVisible());
     }
 
     // The windows wired to the data module's operations on the embedded engine.

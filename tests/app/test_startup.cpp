@@ -13,7 +13,11 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
@@ -36,6 +40,19 @@ class TestStartup : public QObject {
             s.execute(tr);
         }
         tr.commit();
+    }
+
+    static int closedPort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        ::close(fd);
+        return ntohs(a.sin_port);
     }
 
     QProcessEnvironment programEnv() const
@@ -111,9 +128,19 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    void connectionErrorBecomesStartupError_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("absent database") << QString() << m_env.path("no-such-folder/none.fdb");
+        // Nothing listens on a port just given up: the server cannot be reached.
+        QTest::newRow("unreachable server") << "127.0.0.1/" + QString::number(closedPort()) << "/srv/base.fdb";
+    }
     void connectionErrorBecomesStartupError()
     {
-        m_env.writeSetup("", m_env.path("no-such-folder/none.fdb"));
+        QFETCH(QString, server);
+        QFETCH(QString, path);
+        m_env.writeSetup(server, path);
         ScriptedMessages msgs;
         try {
             kv::app::runStartup();
@@ -121,7 +148,10 @@ private slots:
         } catch (const kv::app::StartupError &e) {
             QVERIFY2(e.text().startsWith("Ошибка EFBError\r\n код ошибки - SQL код ошибки - "), qPrintable(e.text()));
             QVERIFY(e.text().contains("\r\nServer error code - "));
+            QVERIFY(e.text().contains("\r\nСодержание ошибки - "));
         }
+        // No lost-connection question: nothing was connected.
+        QCoreApplication::processEvents();
         QVERIFY(msgs.shown().isEmpty());
     }
 
@@ -148,6 +178,35 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
     }
 
+    // The update runner waits for the user; a termination request ends it all the same.
+    void terminationRequestEndsTheUpdateRunner()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        setVersion(db, "3.4.4");
+        m_env.writeSetup("", db, "[Programm]\nSema=TermRunnerTest\n");
+        QProcess p;
+        p.setProcessEnvironment(programEnv());
+        p.start(KV_PROGRAM, {});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QString::fromUtf8(err).contains("Требуется обновление БД") && waited.elapsed() < 30000) {
+            p.waitForReadyRead(500);
+            err += p.readAllStandardError();
+        }
+        QVERIFY2(QString::fromUtf8(err).contains("Требуется обновление БД"), err.constData());
+        QTest::qWait(1000); // the runner is on screen
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        const bool finished = p.waitForFinished(20000);
+        if (!finished)
+            p.kill();
+        QVERIFY(finished);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
     void terminationRequestClosesTheProgramOrderly()
     {
         const QString db = kvtest::freshDatabase(m_env.root());
@@ -156,12 +215,12 @@ private slots:
         p.setProcessEnvironment(programEnv());
         p.start(KV_PROGRAM, {});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(2500); // past the splash: the main window runs
+        QTest::qWait(5000); // past the connection and the splash, also on a loaded machine: the main window runs
         QCOMPARE(p.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         // The main window's close handling ran: its section is written.
         QVERIFY(kv::platform::IniFile(m_env.localData() + "/setup.ini").hasSection("MainMenu"));
     }

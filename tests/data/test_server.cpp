@@ -5,10 +5,49 @@
 #include "platform/scripted_messages.h"
 #include "test_support.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace kv::fb;
+
+namespace {
+// Hands every box to the scripted backend, and runs an action while the first question
+// is on screen.
+class OnQuestion final : public kv::platform::MessageBackend {
+public:
+    OnQuestion(kv::platform::ScriptedMessages &inner, std::function<void()> action)
+        : m_inner(inner), m_action(std::move(action)), m_scope(this)
+    {
+    }
+    void message(kv::platform::Messages::Kind kind, const QString &caption, const QString &text) override
+    {
+        m_inner.message(kind, caption, text);
+    }
+    kv::platform::Messages::Answer question(kv::platform::Messages::Kind kind, const QString &caption,
+                                            const QString &text, kv::platform::Messages::Answer answer) override
+    {
+        if (auto action = std::exchange(m_action, {}))
+            action();
+        return m_inner.question(kind, caption, text, answer);
+    }
+    bool inputText(const QString &caption, const QString &prompt, QString &text) override
+    {
+        return m_inner.inputText(caption, prompt, text);
+    }
+    QString path(kv::platform::Messages::Kind kind, const QString &caption, const QString &dir,
+                 const QString &filter, const QString &suffix) override
+    {
+        return m_inner.path(kind, caption, dir, filter, suffix);
+    }
+
+private:
+    kv::platform::ScriptedMessages &m_inner;
+    std::function<void()> m_action;
+    kv::platform::ScopedMessageBackend m_scope;
+};
+} // namespace
 
 class TestServer : public QObject {
     Q_OBJECT
@@ -100,38 +139,103 @@ private slots:
         dm.db.abandon();
     }
 
+    // One outage: the link breaks under a master's cursor move (its details reopen) and
+    // three counts; the flow asks once while the server is still down, two more calls fail
+    // on the main thread while it asks and one on another thread, which waits for the
+    // outcome. The server comes back, the shared datasets and an open list are reopened
+    // (the list on its row), and nothing asks or reconnects again.
     void lostConnectionFlow()
     {
         QVERIFY(m_server.restart());
+        {
+            Attachment att;
+            att.attach(m_server.params(m_db));
+            // Outgoing documents (HARDOC 1) show in the card index and the outgoing list.
+            for (int id : {101, 102, 103})
+                exec(att, QString("INSERT INTO REGISTR (ID, NDOC, HARDOC) VALUES (%1, %1, 1)").arg(id));
+        }
         qputenv("ISC_PASSWORD", m_server.password().toUtf8());
         kv::data::DataModule dm;
         dm.restoreAttempts = 3;
         dm.restoreIntervalMs = 100;
         dm.connectDb();
         dm.openDatasets();
+        // A list as its window keeps it open, on its second row.
+        kv::data::Dataset *list = dm.dsSpisok_Isxod_Post;
+        list->setParam("Cnt_Grid", 100);
+        list->open();
+        QVERIFY(list->recordCount() >= 3);
+        QVERIFY(list->setCurrentRow(1));
+        const QVariant listKey = list->fieldValue("ID");
+        QVERIFY(dm.dsSpisok_all_post->recordCount() >= 3);
+        QVERIFY(dm.dsSpisok_all_post->first());
+        QSignalSpy lost(&dm, &kv::data::DataModule::connectionLost);
         QSignalSpy terminate(&dm, &kv::data::DataModule::terminateRequested);
-        auto breakLink = [&] {
-            m_server.stop();
+
+        auto countFails = [&] {
             try {
-                kv::fb::Statement s(dm.db, "SELECT COUNT(*) FROM T");
-                dm.guarded([&] { s.execute(dm.readTr()); });
+                dm.Get_Info_New_Doc();
+                return false;
             } catch (const kv::data::DbError &e) {
-                QVERIFY(e.connectionLost());
+                return e.connectionLost(); // the windows show nothing for it
             }
         };
+        auto breakLink = [&] {
+            m_server.stop();
+            dm.dsSpisok_all_post->next(); // the details of the current document reopen
+            QVERIFY(countFails());
+            QVERIFY(countFails());
+            QVERIFY(countFails());
+        };
         {
-            // Yes: the connection comes back, the user is told, the datasets are open again.
             kv::platform::ScriptedMessages msgs;
             msgs.expectQuestion(kv::platform::Messages::Answer::Yes, "Отсутствует соединение с БД! Повторить?",
                                 kv::platform::Messages::Kind::WarningQuestion)
                 .expect(kv::platform::Messages::Kind::Information, "Соединение восстановлено.");
+            bool serverDownWhenAsked = false, duringFlowFailedSilently = false;
+            bool workerLost = false, workerAfterOutcome = false;
+            QSemaphore workerFailed;
+            std::unique_ptr<QThread> worker;
+            OnQuestion backend(msgs, [&] {
+                serverDownWhenAsked = !m_server.running();
+                duringFlowFailedSilently = countFails() && countFails();
+                worker.reset(QThread::create([&] {
+                    Attachment own;
+                    try {
+                        own.attach(m_server.params(m_db));
+                    } catch (const Error &e) {
+                        workerFailed.release();
+                        workerLost = dm.handleError(e).connectionLost();
+                        workerAfterOutcome = !dm.inOutage() && dm.connected();
+                    }
+                }));
+                worker->start();
+                QVERIFY(workerFailed.tryAcquire(1, 30000));
+                QVERIFY(m_server.restart());
+            });
             breakLink();
-            QVERIFY(m_server.restart());
             QTRY_VERIFY2(msgs.pending() == 0, qPrintable(msgs.report()));
+            QVERIFY(worker && worker->wait(30000));
+            QVERIFY(!dm.inOutage());
+            const auto *restored = dm.db.handle();
+            // Nothing else is queued: no second question, the restored link stays.
+            QTest::qWait(300);
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+            QCOMPARE(msgs.shown().size(), 2);
+            QCOMPARE(lost.count(), 1);
+            QVERIFY(serverDownWhenAsked);
+            QVERIFY(duringFlowFailedSilently);
+            QVERIFY(workerLost);
+            QVERIFY(workerAfterOutcome);
+            QCOMPARE(dm.db.handle(), restored);
             QVERIFY(dm.db.ping());
-            QVERIFY(dm.dParams->isActive());
+            for (kv::data::Dataset *ds : {dm.dParams, dm.dMenu, dm.dsSpisok_all_post, dm.dsSp_Ispoln, dm.dsVid_Doc})
+                QVERIFY2(ds->isActive(), qPrintable(ds->objectName()));
+            QVERIFY(list->isActive());
+            QCOMPARE(list->fieldValue("ID"), listKey);
             QCOMPARE(dm.programParameter("X"), QString());
+            QCOMPARE(dm.Get_Info_New_Doc(), 0);
+            QCOMPARE(terminate.count(), 0);
         }
         {
             // No: the program is asked to end.
@@ -140,7 +244,9 @@ private slots:
                                 kv::platform::Messages::Kind::WarningQuestion);
             breakLink();
             QTRY_COMPARE(terminate.count(), 1);
+            QTest::qWait(200);
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+            QVERIFY(!dm.inOutage());
         }
         qunsetenv("ISC_PASSWORD");
         QVERIFY(m_server.restart());

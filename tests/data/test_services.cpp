@@ -80,9 +80,14 @@ struct ScriptedLogin final : kv::data::ServiceLoginProvider {
 
 struct RecordingProgress final : kv::data::ServiceProgress {
     int begun = 0, ended = 0;
+    bool canStop = false;
     QStringList lines;
     int stopAfter = -1; // answer false to this line (0-based); -1 never
-    void begin() override { ++begun; }
+    void begin(bool stoppable) override
+    {
+        ++begun;
+        canStop = stoppable;
+    }
     bool line(const QString &text) override
     {
         lines << text;
@@ -362,6 +367,41 @@ private slots:
         QVERIFY(!q.fetch());
         q.close();
         QCOMPARE(scalar(dm.db, "SELECT MON$PAGE_SIZE FROM MON$DATABASE").toInt(), 4096);
+        dm.disconnectDb();
+    }
+
+    // Neither a backup nor a restore is offered a stop: the server would go on with
+    // either. Asked to stop at their first line both run to their end; the backup is
+    // whole and the restored database is usable at once.
+    void backupAndRestoreRunToTheirEnd()
+    {
+        const QString db = m_env.path("dm-stop.fdb"), fbk = m_env.path("dm-stop.fbk");
+        createSmall(m_server.params(db), {"одна", "две"});
+        m_env.writeSetup(QString("127.0.0.1/%1").arg(m_server.port()), db);
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        kv::data::DataModule dm;
+        dm.RunPath = m_runPath;
+        ScriptedLogin login;
+        login.answer = serverLogin();
+
+        ScriptedMessages msgs;
+        msgs.expectPath(Messages::Kind::SaveFile, fbk).expectPath(Messages::Kind::OpenFile, fbk);
+        RecordingProgress backup;
+        backup.stopAfter = 0;
+        QVERIFY(kv::data::BackupDB(dm, {login, backup}));
+        QVERIFY(!backup.canStop);
+        QVERIFY(backup.lines.size() > 10);
+
+        RecordingProgress restore;
+        restore.stopAfter = 0;
+        QVERIFY(kv::data::RestoreDB(dm, {login, restore}));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(!restore.canStop);
+        QCOMPARE(restore.ended, 1);
+        QVERIFY(restore.lines.size() > 10);
+        dm.connectDb();
+        qunsetenv("ISC_PASSWORD");
+        QCOMPARE(scalar(dm.db, "SELECT COUNT(*) FROM T").toInt(), 2);
         dm.disconnectDb();
     }
 

@@ -70,7 +70,8 @@ qint64 bareFetch(DataModule &dm, const QString &sql, const QVariantMap &params =
 {
     kv::fb::Statement st(dm.db, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
-        st.setParam(it.key(), it.value());
+        if (st.hasParam(it.key()))
+            st.setParam(it.key(), it.value());
     st.execute(dm.readTr());
     qint64 rows = 0;
     qint64 sink = 0;
@@ -175,14 +176,18 @@ int main(int argc, char **argv)
             kv::data::runScriptFile(att, script);
         }
 
-        // Start-up: the connection and the shared datasets the main window needs.
-        auto dm = std::make_unique<DataModule>();
-        dm->setDatabaseName(path);
+        // Start-up: the connection and the shared datasets the main window needs (the
+        // fastest of three, the first one warming the engine's cache).
+        std::unique_ptr<DataModule> dm;
         QElapsedTimer t;
-        t.start();
-        dm->connectDb();
-        dm->openDatasets();
-        const double startup = msSince(t);
+        const double startup = best(
+            3, [&] { dm.reset(); },
+            [&] {
+                dm = std::make_unique<DataModule>();
+                dm->setDatabaseName(path);
+                dm->connectDb();
+                dm->openDatasets();
+            });
 
         qint64 docs = 0;
         int emp = 0;
@@ -234,8 +239,10 @@ int main(int argc, char **argv)
         measureMs("card index: one row down, details following", move, 20, bareMove);
 
         // The card's save step: the list reopened and the row found again.
-        card->setCurrentRow(std::min(card->recordCount() - 1, 5));
-        const QVariant key = card->fieldValue("ID");
+        // An incoming document, so that the movement detail has rows to follow.
+        card->first();
+        while (dm->dsVxod->isEmpty() && card->next()) {
+        }
         moveOpens = 0;
         const int reopens = 5;
         t.restart();

@@ -1422,7 +1422,8 @@ END^
    Each source is read through an index that holds only what is still open:
    the employee's unacquainted executor and acquaintance rows, and the
    incoming documents that have neither a resolution nor an acquaintance
-   date (the author is checked on each of those, not the other way round). */
+   date (the author and kind are checked on each of those, not the other way
+   round: + 0 keeps their indexes out). */
 CREATE PROCEDURE GET_NEW_DOC_USER (P_USER_NAME VARCHAR(63))
 RETURNS (P_COUNT_NEW_DOC INTEGER)
 AS
@@ -1438,9 +1439,10 @@ BEGIN
         SELECT a.ID_REG FROM ACQUAINT_DOC a JOIN REGISTR r ON r.ID = a.ID_REG
           WHERE a.ISPOLN = :EMP AND a.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
         UNION
-        SELECT r.ID FROM VXOD v JOIN REGISTR r ON r.ID = v.ID_REG
+        SELECT v.ID_REG FROM VXOD v
           WHERE IIF(v.DAT_ACQUAINT IS NULL AND COALESCE(TRIM(v.RESOLUCY), '') = '', 1, 0) = 1
-            AND r.ISPOLN + 0 = :EMP AND r.HARDOC = 0) d
+            AND EXISTS (SELECT 1 FROM REGISTR r
+                        WHERE r.ID = v.ID_REG AND r.ISPOLN + 0 = :EMP AND r.HARDOC + 0 = 0)) d
       INTO :P_COUNT_NEW_DOC;
   SUSPEND;
 END^

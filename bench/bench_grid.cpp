@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -164,12 +165,46 @@ int main(int argc, char **argv)
 
     std::printf("korvest-bench: the data grid over %d rows of 6 columns (embedded Firebird 3, %s platform)\n",
                 rows, qPrintable(QGuiApplication::platformName()));
-    std::printf("fastest of %d runs; ratios to the statement fetch loop and to the dataset open\n\n", kRuns);
+    std::printf("fastest of %d runs; ratio= is to the statement fetch loop unless a goal says otherwise\n\n", kRuns);
     const auto line = [&](const char *what, double ms) {
-        std::printf("%-44s %9.1f ms  %7.3f x loop  %7.3f x open\n", what, ms, ms / loop, ms / open);
+        std::printf("%-44s %9.1f ms  %7.3f x open  ratio=%.3f\n", what, ms, ms / open, ms / loop);
     };
     line("statement fetch loop (baseline)", loop);
     line("dataset open, every row fetched", open);
+
+    // Baseline of the first screen: the rows fetched bare into a QStandardItemModel shown
+    // by a plain QTableView.
+    double plainScreen = 0;
+    {
+        std::unique_ptr<QTableView> view;
+        std::unique_ptr<QStandardItemModel> model;
+        plainScreen = best(
+            [&] {
+                view = std::make_unique<QTableView>();
+                view->resize(1000, 700);
+                model.reset();
+            },
+            [&] {
+                PaintWatch watch;
+                view->viewport()->installEventFilter(&watch);
+                kv::fb::Statement st(dm.db, kSelect);
+                st.execute(dm.readTr());
+                model = std::make_unique<QStandardItemModel>(0, st.columnCount());
+                while (st.fetch()) {
+                    QList<QStandardItem *> items;
+                    for (int i = 0; i < st.columnCount(); ++i)
+                        items.append(new QStandardItem(st.value(i).toString()));
+                    model->appendRow(items);
+                }
+                st.close();
+                view->setModel(model.get());
+                view->show();
+                while (!watch.painted)
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+                view->viewport()->removeEventFilter(&watch);
+            });
+    }
+    line("bare fetch in a QTableView over QStandardItemModel", plainScreen);
 
     // The first screen: rows on demand (how the lists open), and every row fetched first.
     for (const bool all : {false, true}) {
@@ -182,7 +217,9 @@ int main(int argc, char **argv)
                 grid->resize(1000, 700);
             },
             [&] { openAndPaint(*grid, ds); });
-        line(all ? "open to first screen, every row fetched" : "open to first screen, rows on demand", ms);
+        std::printf("%-44s %9.1f ms  against the plain table view  ratio=%.3f goal<=1.2\n",
+                    all ? "open to first screen, every row fetched" : "open to first screen, rows on demand", ms,
+                    ms / plainScreen);
     }
 
     // Scrolling down a list that fetches as it goes.

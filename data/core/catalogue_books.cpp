@@ -56,7 +56,7 @@ void DataCatalogue::createBooks()
 
     dIspoln_Podr_History = make("dIspoln_Podr_History",
                                 "SELECT ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST, D_NACH, D_OKONCH "
-                                "FROM ISPOLN_PODR_HISTORY WHERE ID_ISPOLN = :ID ORDER BY ID");
+                                "FROM ISPOLN_PODR_HISTORY WHERE ID_ISPOLN = :ID ORDER BY ID + 0");
     // History rows are written by the employee procedures; these calls exist for completeness.
     writes(dIspoln_Podr_History,
            "EXECUTE PROCEDURE ADD_ISPOLN_PODR_HISTORY(:ID_ISPOLN, :ID_PODRAZDELEN, :ID_DOLGNOST, :D_NACH, :D_OKONCH)",
@@ -69,7 +69,7 @@ void DataCatalogue::createBooks()
     lookup(dIspoln_Podr_History, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение");
     lookup(dIspoln_Podr_History, "Dolgnost", dSp_Dolgnost, "ID_DOLGNOST", "NAIM", "Должность");
 
-    dsPrn_Poluch = make("dsPrn_Poluch", "SELECT ID, ID_ISPOLN, PN_PRN FROM PRN_POLUCH WHERE ID_ISPOLN = :ID ORDER BY ID");
+    dsPrn_Poluch = make("dsPrn_Poluch", "SELECT ID, ID_ISPOLN, PN_PRN FROM PRN_POLUCH WHERE ID_ISPOLN = :ID ORDER BY ID + 0");
     writes(dsPrn_Poluch, "INSERT INTO PRN_POLUCH (ID, ID_ISPOLN, PN_PRN) VALUES (:ID, :ID_ISPOLN, :PN_PRN)",
            "UPDATE PRN_POLUCH SET ID_ISPOLN = :ID_ISPOLN, PN_PRN = :PN_PRN WHERE ID = :OLD_ID",
            "DELETE FROM PRN_POLUCH WHERE ID = :OLD_ID");

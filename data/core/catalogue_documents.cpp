@@ -61,14 +61,14 @@ void DataCatalogue::createDocuments()
     // registration-card report reads from this source; writes touch VXOD only.
     dsVxod = make("dsVxod", "SELECT " + list(kVxodColumns, "v.") +
                                 ", r.N_DELO, v.PARENT_ID_REG FROM VXOD v LEFT JOIN REGISTR r ON r.ID = v.ID_REG "
-                                "WHERE v.ID_REG = :ID ORDER BY v.ID");
+                                "WHERE v.ID_REG = :ID ORDER BY v.ID + 0");
     const QStringList vxodWritten = kVxodColumns + QStringList{"PARENT_ID_REG"};
     writes(dsVxod, insertAll("VXOD", vxodWritten), updateAll("VXOD", vxodWritten), "DELETE FROM VXOD WHERE ID = :OLD_ID");
     dsVxod->setGenerator("GEN_VXOD_ID");
     dsVxod->setMaster(dsSpisok_all_post, "ID", "ID", "ID_REG");
     declare(dsVxod, vxodWritten + QStringList{"N_DELO"});
 
-    dsIsxod = make("dsIsxod", "SELECT " + list(kIsxodColumns) + " FROM ISXOD WHERE ID_REG = :ID ORDER BY ID");
+    dsIsxod = make("dsIsxod", "SELECT " + list(kIsxodColumns) + " FROM ISXOD WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dsIsxod, insertAll("ISXOD", kIsxodColumns), updateAll("ISXOD", kIsxodColumns),
            "DELETE FROM ISXOD WHERE ID = :OLD_ID");
     dsIsxod->setGenerator("GEN_ISXOD_ID");
@@ -76,7 +76,7 @@ void DataCatalogue::createDocuments()
     declare(dsIsxod, kIsxodColumns, {{"ID_ISPOLN", "Код автора"}});
 
     const QStringList executorColumns{"ID", "ID_REG", "ISPOLN", "ID_PODRAZDELEN", "DAT_POLUCH", "DAT_ACQUAINT"};
-    dsIspoln_Doc = make("dsIspoln_Doc", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID");
+    dsIspoln_Doc = make("dsIspoln_Doc", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dsIspoln_Doc, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE EDIT_ISPOLN_DOC(:ID, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
@@ -86,7 +86,7 @@ void DataCatalogue::createDocuments()
     lookup(dsIspoln_Doc, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Исполнитель");
     lookup(dsIspoln_Doc, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение", 80);
 
-    dAcquaint_Doc = make("dAcquaint_Doc", "SELECT * FROM ACQUAINT_DOC WHERE ID_REG = :ID ORDER BY ID");
+    dAcquaint_Doc = make("dAcquaint_Doc", "SELECT * FROM ACQUAINT_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dAcquaint_Doc, "EXECUTE PROCEDURE ADD_ACQUAINT_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE EDIT_ACQUAINT_DOC(:ID, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)",
            "EXECUTE PROCEDURE DELETE_ACQUAINT_DOC(:ID)");
@@ -96,7 +96,7 @@ void DataCatalogue::createDocuments()
     lookup(dAcquaint_Doc, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Сотрудник");
     lookup(dAcquaint_Doc, "Podrazdelen", dSp_Podrazdelen, "ID_PODRAZDELEN", "NAIM", "Подразделение", 80);
 
-    dIsxod_dop_Adress = make("dIsxod_dop_Adress", "SELECT * FROM ISXOD_DOP_ADRESS WHERE ID_REG = :ID ORDER BY ID");
+    dIsxod_dop_Adress = make("dIsxod_dop_Adress", "SELECT * FROM ISXOD_DOP_ADRESS WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dIsxod_dop_Adress, "EXECUTE PROCEDURE ADD_ISXOD_DOP_ADRESS(:ID_REG, :ADRESAT)",
            "EXECUTE PROCEDURE EDIT_ISXOD_DOP_ADRESS(:ID, :ID_REG, :ADRESAT)",
            "EXECUTE PROCEDURE DELETE_ISXOD_DOP_ADRESS(:ID)");
@@ -106,7 +106,7 @@ void DataCatalogue::createDocuments()
     declare(dIsxod_dop_Adress, {"ID", "ID_REG", "ADRESAT"}, {{"ADRESAT", "Дополнительный адресат"}});
 
     // ADD_KONTROL's removal date is never given by the client: no field feeds it.
-    dKontrol = make("dKontrol", "SELECT * FROM KONTROL WHERE ID_REG = :ID ORDER BY ID");
+    dKontrol = make("dKontrol", "SELECT * FROM KONTROL WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dKontrol, "EXECUTE PROCEDURE ADD_KONTROL(:ID_REG, :DAT_KONTROL, :DAT_SN_KONTR)", {},
            "EXECUTE PROCEDURE DELETE_KONTROL(:ID)");
     dKontrol->setGenerator("GEN_KONTROL_ID");
@@ -114,7 +114,7 @@ void DataCatalogue::createDocuments()
     dKontrol->setMaster(dsRegistr, "ID", "ID", "ID_REG");
     declare(dKontrol, {"ID", "ID_REG", "DAT_KONTROL", "DAT_SN_KONTROL", "N_NMK", "XOD_ISPOLN", "SVAZ_DOC"});
 
-    dFile_Doc = make("dFile_Doc", "SELECT * FROM FILE_DOC WHERE ID_REG = :ID ORDER BY ID");
+    dFile_Doc = make("dFile_Doc", "SELECT * FROM FILE_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dFile_Doc, "EXECUTE PROCEDURE ADD_FILE_DOC(:ID_REG, :ICONFILE, :NAME, :FILE)", {},
            "EXECUTE PROCEDURE DELETE_FILE_DOC(:ID)");
     dFile_Doc->setGenerator("GEN_FILE_DOC_ID");
@@ -123,7 +123,7 @@ void DataCatalogue::createDocuments()
 
     // Stamps: the master's key arrives as MAS_ID; a changed quantity rewrites the row
     // under the document the list now shows.
-    dsMark = make("dsMark", "SELECT * FROM MARK WHERE ID_REG = :MAS_ID ORDER BY ID");
+    dsMark = make("dsMark", "SELECT * FROM MARK WHERE ID_REG = :MAS_ID ORDER BY ID + 0");
     writes(dsMark, "EXECUTE PROCEDURE ADD_MARK(:ID_REG, :ID_MARK, :SUMM, :KOL)",
            "UPDATE MARK SET ID_REG = :MAS_ID, ID_MARK = :ID_MARK, SUMM = :SUMM, KOL = :KOL WHERE ID = :OLD_ID",
            "DELETE FROM MARK WHERE ID = :OLD_ID");
@@ -133,7 +133,7 @@ void DataCatalogue::createDocuments()
     lookup(dsMark, "Naim_Mark", dsSp_Mark, "ID_MARK", "NAIM", "Наименование марки");
 
     // Details of the incoming row: their key is VXOD.ID, not the document's.
-    dMove_Vxod = make("dMove_Vxod", "SELECT * FROM MOVE_VXOD WHERE ID_VXOD = :ID ORDER BY ID");
+    dMove_Vxod = make("dMove_Vxod", "SELECT * FROM MOVE_VXOD WHERE ID_VXOD = :ID ORDER BY ID + 0");
     writes(dMove_Vxod, "EXECUTE PROCEDURE ADD_MOVE_VXOD(:ID_VXOD, :ID_ST_DOC, :ID_SP_ISPOLN, :DAT_PER)", {},
            "EXECUTE PROCEDURE DELETE_MOVE_VXOD(:ID)");
     dMove_Vxod->setGenerator("GEN_MOVE_VXOD_ID");
@@ -145,7 +145,7 @@ void DataCatalogue::createDocuments()
 
     // The author goes in as ID_ISPOLN, which the history view shows only by name.
     dResolucy_History = make("dResolucy_History",
-                             "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_RESOLUCY_HISTORY WHERE ID_VXOD = :ID ORDER BY ID");
+                             "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_RESOLUCY_HISTORY WHERE ID_VXOD = :ID ORDER BY ID + 0");
     writes(dResolucy_History,
            "EXECUTE PROCEDURE ADD_RESOLUCY_HISTORY(:ID_VXOD, :ID_ISPOLN, :NAIM, :DAT_RESOLUCY)",
            "EXECUTE PROCEDURE EDIT_RESOLUCY_HISTORY(:ID, :ID_ISPOLN, :NAIM, :DAT_RESOLUCY)",
@@ -171,6 +171,7 @@ void DataCatalogue::createDocuments()
                         dMove_Vxod, dResolucy_History})
         ds->setAutoCommit(false);
     dsSpisok_all_post->setCaseInsensitiveFilters(true);
+    dsSpisok_all_post->setFetchAll(false);
 }
 
 } // namespace kv::data

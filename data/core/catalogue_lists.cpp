@@ -1,5 +1,5 @@
 // Lists and journals: read-only, newest first, limited to Cnt_Grid rows, except the
-// control list, which holds every open control. Their navigators replace these
+// control list, which holds every open control and is opened when first needed. Their navigators replace these
 // statements by their own; what is here is what a list shows before that.
 #include "data_catalogue.h"
 #include "data_module.h"
@@ -41,7 +41,6 @@ void DataCatalogue::createLists()
 
     dSpisok_Kontrol_All =
         make("dSpisok_Kontrol_All", "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_KONTROL_ALL ORDER BY ID DESC, DAT_ISPOLN");
-    dSpisok_Kontrol_All->setFetchAll(false);
     declare(dSpisok_Kontrol_All,
             {"VID_KONTROL", "PRIZN_ISP", "ID", "NDOC", "DAT_DOC", "ID_VID_DOC", "VID_DOC", "ID_VID_POST", "VID_POST",
              "ID_ISPOLN", "FAM", "DAT_ISPOLN", "DAT_SN_KONTROL", "SODERG", "NAIM_ADRESAT", "ADRESAT", "ID_SN_KONTR"},
@@ -49,7 +48,6 @@ void DataCatalogue::createLists()
 
     dSpisok_Korresp_File =
         make("dSpisok_Korresp_File", "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_KORRESP_FILE ORDER BY ID DESC");
-    dSpisok_Korresp_File->setFetchAll(false);
     declare(dSpisok_Korresp_File, {"ID", "ID_REG", "HARDOC", "ICON_FILE", "FILE_NAME", "CONTENTS_FILE"});
 
     // Journals: selectable procedures of one parameter, rows already newest first.
@@ -72,8 +70,6 @@ void DataCatalogue::createLists()
              "N_ISX", "DAT_ISX", "ID_ISPOLN", "FAM", "DAT_AQCUAINT", "DAT_ISPOLN", "DAT_SN_KONTR", "SODERG",
              "NAIM_ADRESAT", "ADRESAT", "PRIM"},
             {{"FAM", "Сотрудник"}});
-    for (Dataset *ds : {dJurnal_Vxod, dJurnal_Isxod, dJurnal_Aqcuaint})
-        ds->setFetchAll(false);
 
     // Documents under control: one row per open control date, every row, with the
     // deadline state against the control window's reference date.
@@ -133,7 +129,7 @@ void DataCatalogue::createLists()
 
     // Executors of the control row's document; the lists that add and remove them
     // use the executor procedures.
-    dsIspoln_Doc_kontr = make("dsIspoln_Doc_kontr", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID");
+    dsIspoln_Doc_kontr = make("dsIspoln_Doc_kontr", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dsIspoln_Doc_kontr, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)", {},
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
     dsIspoln_Doc_kontr->setAllowedChanges(true, false, true);
@@ -147,6 +143,11 @@ void DataCatalogue::createLists()
                         dSpisok_Kontrol_All, dSpisok_Korresp_File, dJurnal_Vxod, dJurnal_Isxod, dJurnal_Aqcuaint,
                         dsSPISOK_KONTR_ISPOLN, dsIspoln_Doc_kontr})
         ds->setCaseInsensitiveFilters(true);
+    // Lists show their first rows at once and read on as they are scrolled.
+    for (Dataset *ds : {dsSpisok_Vxod_Post, dsSpisok_Isxod_Post, dSpisok_Vxod_Post2, dSpisok_Vxod_Post3,
+                        dSpisok_Kontrol_All, dSpisok_Korresp_File, dJurnal_Vxod, dJurnal_Isxod, dJurnal_Aqcuaint,
+                        dsSPISOK_KONTR_ISPOLN})
+        ds->setFetchAll(false);
 }
 
 } // namespace kv::data

@@ -34,7 +34,7 @@ void DataCatalogue::createPrinting()
              "CENA_KART_UVED", "CENA_MRK", "P_PRN"},
             {{"ADRESAT", "Куда отправлен документ"}, {"FAM", "Автор резолюции"}});
 
-    dsIspoln_Doc_print = make("dsIspoln_Doc_print", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID");
+    dsIspoln_Doc_print = make("dsIspoln_Doc_print", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dsIspoln_Doc_print, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)", {},
            "EXECUTE PROCEDURE DELETE_ISPOLN_DOC(:ID)");
     dsIspoln_Doc_print->setAllowedChanges(true, false, true);
@@ -46,7 +46,7 @@ void DataCatalogue::createPrinting()
     lookup(dsIspoln_Doc_print, "Fam", dsSp_Ispoln, "ISPOLN", "FIO", "Исполнитель");
 
     dIsxod_dop_Adress_Print =
-        make("dIsxod_dop_Adress_Print", "SELECT * FROM ISXOD_DOP_ADRESS WHERE ID_REG = :ID ORDER BY ID");
+        make("dIsxod_dop_Adress_Print", "SELECT * FROM ISXOD_DOP_ADRESS WHERE ID_REG = :ID ORDER BY ID + 0");
     dIsxod_dop_Adress_Print->setFetchAll(false);
     dIsxod_dop_Adress_Print->setMaster(dsPrint_Isxod);
     declare(dIsxod_dop_Adress_Print, {"ID", "ID_REG", "ADRESAT"}, {{"ADRESAT", "Дополнительный адресат"}});

@@ -376,8 +376,8 @@ void DataCatalogue::commitCachedUpdates(Dataset *ds)
 
 void DataCatalogue::closeCatalogue()
 {
-    // Closing a master reopens its details on an empty key, so masters go first and
-    // every detail is closed after the master that could reopen it.
+    // Masters go first: closing one closes its details without a query, and every
+    // detail is unprepared after the master that could open it again.
     auto depth = [](const Dataset *ds) {
         int d = 0;
         for (const Dataset *m = ds->master(); m && d < 16; m = m->master())
@@ -413,7 +413,7 @@ void DataModule::openDatasets()
         dsSpisok_all_post->open();
 
     for (Dataset *ds : {dsSp_Ispoln, dsIspoln_Doc, dAcquaint_Doc, dIsxod_dop_Adress, dsSp_Adresat, dsVid_post,
-                        dsVid_Doc, dsSp_Mark, dsSPISOK_KONTR_ISPOLN, dsSp_St_Doc, dSet_nav, dSpisok_Structura,
+                        dsVid_Doc, dsSp_Mark, dsSp_St_Doc, dSet_nav, dSpisok_Structura,
                         dSp_Podrazdelen, dSp_Nomenklature, dSp_Delo, dSpisok_Nomenklature, dSp_Resol, dSp_Dolgnost,
                         dHelp}) {
         if (!ds->isActive())

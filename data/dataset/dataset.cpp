@@ -194,27 +194,67 @@ void Dataset::setMaster(Dataset *master, const QString &masterField, const QStri
     disconnect(m_masterConn1);
     disconnect(m_masterConn2);
     disconnect(m_masterConn3);
+    disconnect(m_masterConn4);
     m_master = master;
     m_masterField = masterField;
     m_masterParam = param.toUpper();
+    m_masterPending = m_masterReopened = false;
     if (master) {
-        m_masterConn1 = connect(master, &Dataset::currentChanged, this, &Dataset::masterMoved);
-        m_masterConn2 = connect(master, &Dataset::reset, this, &Dataset::masterMoved);
-        m_masterConn3 = connect(master, &Dataset::afterOpen, this, &Dataset::masterMoved);
+        m_masterConn1 = connect(master, &Dataset::currentChanged, this, [this] { masterMoved(false); });
+        m_masterConn2 = connect(master, &Dataset::reset, this, [this] { masterMoved(false); });
+        m_masterConn3 = connect(master, &Dataset::afterOpen, this, [this] { masterMoved(true); });
+        m_masterConn4 = connect(master, &Dataset::detailsReleased, this, [this] {
+            if (!m_masterPending)
+                return;
+            const bool reopened = m_masterReopened;
+            m_masterPending = m_masterReopened = false;
+            followMaster(reopened);
+        });
     }
 }
 
-void Dataset::masterMoved()
+void Dataset::holdDetails()
+{
+    ++m_detailHolds;
+}
+
+void Dataset::releaseDetails()
+{
+    if (m_detailHolds > 0 && --m_detailHolds == 0)
+        emit detailsReleased();
+}
+
+void Dataset::masterMoved(bool reopened)
 {
     if (!m_master)
         return;
-    if (m_state == State::Edit || m_state == State::Insert)
-        cancel();
+    if (m_master->detailsHeld()) {
+        m_masterPending = true;
+        m_masterReopened = m_masterReopened || reopened;
+        return;
+    }
+    followMaster(false);
+}
+
+void Dataset::followMaster(bool force)
+{
+    if (!m_master)
+        return;
     QVariant key;
     if (m_master->isActive() && m_master->currentRow() >= 0)
         key = m_master->fieldValue(m_masterField);
-    if (isActive() && m_params.value(m_masterParam) == key && key.isValid())
+    if (!key.isValid() || key.isNull()) {
+        // No master row: nothing to show, and no query to ask for it.
+        setParam(m_masterParam, QVariant());
+        if (m_state == State::Edit || m_state == State::Insert)
+            cancel();
+        close();
         return;
+    }
+    if (!force && isActive() && m_params.value(m_masterParam) == key)
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
     setParam(m_masterParam, key);
     // A detail follows its master even when it was closed.
     try {
@@ -231,14 +271,14 @@ Dataset::MasterGuard::MasterGuard(Dataset &detail, Dataset *otherMaster, const Q
       m_link(detail.m_detailField)
 {
     detail.setMaster(otherMaster, masterField, param, detail.m_detailField);
-    detail.masterMoved();
+    detail.followMaster(false);
 }
 
 Dataset::MasterGuard::~MasterGuard()
 {
     m_detail.setMaster(m_master, m_field, m_param, m_link);
     try {
-        m_detail.masterMoved();
+        m_detail.followMaster(false);
     } catch (...) {
     }
 }
@@ -316,10 +356,13 @@ void Dataset::open()
     m_view.clear();
     m_cur = -1;
     setState(State::Browse);
-    if (m_fetchAll)
-        fetchRest();
-    else
-        fetchMore(256);
+    // The rows are read first and announced once, as one reset.
+    if (m_fetchAll) {
+        while (m_cursorOpen)
+            fetchRows(4096);
+    } else {
+        fetchRows(256);
+    }
     rebuildView(false);
     if (!m_view.empty())
         m_cur = 0;
@@ -366,6 +409,8 @@ void Dataset::reopen()
 void Dataset::refresh(const QString &keyField)
 {
     const QVariant key = isActive() && m_cur >= 0 ? fieldValue(keyField) : QVariant();
+    // The details follow the row found, not the rows passed on the way to it.
+    DetailsHold hold(*this);
     reopen();
     if (key.isValid())
         locate(keyField, key);
@@ -376,11 +421,10 @@ bool Dataset::canFetchMore() const
     return m_cursorOpen;
 }
 
-int Dataset::fetchMore(int rows)
+int Dataset::fetchRows(int rows)
 {
     if (!m_cursorOpen)
         return 0;
-    const int first = static_cast<int>(m_rowIds.size());
     int n = 0;
     m_dm.guarded([&] {
         while (n < rows) {
@@ -392,6 +436,15 @@ int Dataset::fetchMore(int rows)
             ++n;
         }
     });
+    return n;
+}
+
+int Dataset::fetchMore(int rows)
+{
+    if (!m_cursorOpen)
+        return 0;
+    const int first = static_cast<int>(m_rowIds.size());
+    const int n = fetchRows(rows);
     if (n > 0 && !m_view.empty() && !m_filter && m_sort.isEmpty()) {
         for (int i = first; i < first + n; ++i)
             m_view.push_back(i);

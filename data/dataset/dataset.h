@@ -79,12 +79,33 @@ public:
     bool hasParam(const QString &name) const;
 
     // ---- master-detail
-    // The detail's parameter `param` follows `masterField` of the master's current row;
-    // the detail reopens whenever the master's current row changes, even if closed.
+    // The detail's parameter `param` follows `masterField` of the master's current row:
+    // the detail reopens when that key changes (a closed detail opens on a key), and
+    // closes without a query when the master has no current row or a null key.
     // detailField, when given, is the detail's own column that a new row fills with the key.
     void setMaster(Dataset *master, const QString &masterField = QStringLiteral("ID"),
                    const QString &param = QStringLiteral("ID"), const QString &detailField = {});
     Dataset *master() const { return m_master; }
+    // While a master's details are held (nested holds count), its moves and reopens
+    // leave the details as they are; when the last hold ends, each detail whose key
+    // changed, or whose master was reopened meanwhile, reopens once.
+    void holdDetails();
+    void releaseDetails();
+    bool detailsHeld() const { return m_detailHolds > 0; }
+    class DetailsHold {
+    public:
+        explicit DetailsHold(Dataset &master) : m_master(&master) { master.holdDetails(); }
+        ~DetailsHold()
+        {
+            if (m_master)
+                m_master->releaseDetails();
+        }
+        DetailsHold(const DetailsHold &) = delete;
+        DetailsHold &operator=(const DetailsHold &) = delete;
+
+    private:
+        QPointer<Dataset> m_master;
+    };
     // Points the detail at another master for a scope and gives it its own back after.
     class MasterGuard {
     public:
@@ -190,6 +211,8 @@ signals:
     void rowRemoved(int row);
     void afterOpen();
     void afterPost();
+    // The last hold on the details ended (see holdDetails).
+    void detailsReleased();
 
 private:
     struct Column {
@@ -209,7 +232,9 @@ private:
     void removeStorageRow(int at);
     void rebuildView(bool keepCurrent);
     void setState(State s);
-    void masterMoved();
+    void masterMoved(bool reopened);
+    void followMaster(bool force);
+    int fetchRows(int rows);
     QVariant lookupValue(int srow, const Field &f) const;
     void bindWriteParams(fb::Statement &st, const std::vector<QVariant> &newValues, int oldStorageRow);
     std::vector<QVariant> rowValues(int srow) const;
@@ -247,7 +272,10 @@ private:
 
     QPointer<Dataset> m_master;
     QString m_masterField, m_masterParam, m_detailField;
-    QMetaObject::Connection m_masterConn1, m_masterConn2, m_masterConn3;
+    QMetaObject::Connection m_masterConn1, m_masterConn2, m_masterConn3, m_masterConn4;
+    bool m_masterPending = false;  // the master moved while its details were held
+    bool m_masterReopened = false; // ... and was reopened meanwhile
+    int m_detailHolds = 0;
     mutable QHash<QString, QHash<QString, int>> m_lookupIndex;
 };
 

@@ -3,6 +3,7 @@
 // data-source and report names, writes through procedures, and every statement of
 // the catalogue prepared against the schema.
 #include "core/data_module.h"
+#include "core/schema.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "test_support.h"
@@ -52,6 +53,37 @@ class TestCatalogue : public QObject {
         m_env.writeSetup("", m_db, extraSetup);
         m_dm->closeDatasets();
         m_dm->openDatasets();
+    }
+
+
+    // Every row of a statement, each as its values joined, in the order returned.
+    static QStringList rowsOf(kv::fb::Attachment &att, const QString &sql, const QVariant &param)
+    {
+        kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Read);
+        tr.start();
+        kv::fb::Statement s(att, sql);
+        s.setParam(0, param);
+        s.execute(tr);
+        QStringList rows;
+        while (s.fetch()) {
+            QStringList values;
+            for (int i = 0; i < s.columnCount(); ++i)
+                values.append(s.isNull(i) ? QStringLiteral("<null>") : s.value(i).toString());
+            rows.append(values.join(QLatin1Char('|')));
+        }
+        s.close();
+        tr.commit();
+        return rows;
+    }
+    static QStringList schemaObjects(kv::fb::Attachment &att)
+    {
+        return rowsOf(att,
+                      "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0 "
+                      "AND RDB$PROCEDURE_NAME <> ? UNION ALL SELECT i.RDB$INDEX_NAME, i.RDB$RELATION_NAME || "
+                      "COALESCE(i.RDB$INDEX_TYPE, 0) || COALESCE(i.RDB$EXPRESSION_SOURCE, '') || "
+                      "COALESCE((SELECT LIST(TRIM(g.RDB$FIELD_NAME)) FROM RDB$INDEX_SEGMENTS g WHERE g.RDB$INDEX_NAME = "
+                      "i.RDB$INDEX_NAME), '') FROM RDB$INDICES i WHERE i.RDB$SYSTEM_FLAG = 0 ORDER BY 1",
+                      QStringLiteral("-"));
     }
 
 private slots:
@@ -121,12 +153,20 @@ private slots:
         QCOMPARE(m_dm->RecordLimit, 500);
         for (const char *name :
              {"dParams", "dMenu", "dsSpisok_all_post", "dsSp_Ispoln", "dsIspoln_Doc", "dAcquaint_Doc",
-              "dIsxod_dop_Adress", "dsSp_Adresat", "dsVid_post", "dsVid_Doc", "dsSp_Mark", "dsSPISOK_KONTR_ISPOLN",
+              "dIsxod_dop_Adress", "dsSp_Adresat", "dsVid_post", "dsVid_Doc", "dsSp_Mark",
               "dsSp_St_Doc", "dSet_nav", "dSpisok_Structura", "dSp_Podrazdelen", "dSp_Nomenklature", "dSp_Delo",
               "dSpisok_Nomenklature", "dSp_Resol", "dSp_Dolgnost", "dHelp",
               // and the details that follow them
-              "dsRegistr", "dsVxod", "dsIsxod", "dMove_Vxod", "dResolucy_History", "dIspoln_Podr_History"})
+              "dsRegistr", "dsVxod", "dsIsxod", "dIspoln_Podr_History"})
             QVERIFY2(ds(name) && ds(name)->isActive(), name);
+        // The newest document is outgoing: no incoming row, no key for its details, no query.
+        QCOMPARE(m_dm->dsSpisok_all_post->fieldValue("ID").toInt(), 13);
+        QVERIFY(m_dm->dsVxod->isEmpty());
+        QVERIFY(!m_dm->dMove_Vxod->isActive());
+        QVERIFY(!m_dm->dResolucy_History->isActive());
+        // The control list waits until it is needed; lists read their first rows only.
+        QVERIFY(!m_dm->dsSPISOK_KONTR_ISPOLN->isActive());
+        QVERIFY(!m_dm->dsSpisok_all_post->fetchAll());
         QCOMPARE(m_dm->dMenu->param("V_ROLE").toString(), QString("Admin"));
         QVERIFY(m_dm->dMenu->recordCount() > 0);
         for (int r = 0; r < m_dm->dMenu->recordCount(); ++r)
@@ -162,6 +202,7 @@ private slots:
         QCOMPARE(m_dm->RecordLimit, limit);
         QCOMPARE(m_dm->dsSpisok_all_post->param("Cnt_Grid").toInt(), limit);
         QCOMPARE(m_dm->dResolucy_History->param("Cnt_Grid").toInt(), limit);
+        m_dm->dsSpisok_all_post->fetchRest(); // the list reads its rows as they are shown
         QCOMPARE(m_dm->dsSpisok_all_post->recordCount(), rows);
         if (extraDocuments)
             exec("DELETE FROM REGISTR WHERE ID >= 1000");
@@ -172,7 +213,7 @@ private slots:
     {
         QTest::addColumn<int>("document");
         QTest::addColumn<QString>("detail");
-        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rows"); // -1: closed, its master row has no key
         QTest::addColumn<QString>("keys"); // ID of each row
         QTest::newRow("registr") << 10 << "dsRegistr" << 1 << "10";
         QTest::newRow("vxod") << 10 << "dsVxod" << 1 << "20";
@@ -187,7 +228,7 @@ private slots:
         QTest::newRow("its movement") << 11 << "dMove_Vxod" << 0 << "";
         QTest::newRow("isxod") << 12 << "dsIsxod" << 1 << "30";
         QTest::newRow("no vxod") << 12 << "dsVxod" << 0 << "";
-        QTest::newRow("no movement") << 12 << "dMove_Vxod" << 0 << "";
+        QTest::newRow("no movement") << 12 << "dMove_Vxod" << -1 << ""; // no incoming row: closed
         QTest::newRow("marks") << 12 << "dsMark" << 1 << "70";
         QTest::newRow("addressees") << 12 << "dIsxod_dop_Adress" << 1 << "75";
     }
@@ -201,7 +242,9 @@ private slots:
         QVERIFY(showDocument(document == 10 ? 11 : 10));
         QVERIFY(showDocument(document));
         Dataset *d = ds(detail);
-        QVERIFY(d->isActive());
+        QCOMPARE(d->isActive(), rows >= 0);
+        if (rows < 0)
+            return;
         d->fetchRest();
         QCOMPARE(d->recordCount(), rows);
         QStringList ids;
@@ -297,6 +340,7 @@ private slots:
         QFETCH(QString, sokr);
         QFETCH(QString, naim);
         Dataset *d = m_dm->dsSPISOK_KONTR_ISPOLN;
+        d->open();
         QCOMPARE(d->recordCount(), 2);
         QVERIFY(d->locate("VID_KONTROL", kind));
         const QDate deadline = kind == 0 ? mainControl() : extraControl();
@@ -744,6 +788,61 @@ private slots:
     void cleanupTestCase()
     {
         m_dm.reset();
+    }
+
+    // The journals and counts return what their plain set form returns, row for row,
+    // on a seeded database, for busy and idle employees and odd parameters.
+    void journalsAndCountsKeepTheirResults()
+    {
+        const QString path = kvtest::freshDatabase(m_env.root());
+        kv::fb::Attachment att;
+        att.attach(kvtest::embedded(path));
+        fillDemoData(att, 1500, 7);
+        runScriptFile(att, QString(KV_SOURCE_ROOT) + "/tests/data/reference_journals.sql");
+        QList<int> employees{0, -1, 999999};
+        for (const QString &who : rowsOf(att, "SELECT FIRST 4 ISPOLN FROM (SELECT ISPOLN, COUNT(*) AS N FROM REGISTR "
+                                              "WHERE ISPOLN IS NOT NULL AND ISPOLN <> ? GROUP BY 1) ORDER BY N DESC, 1",
+                                         0))
+            employees.append(who.toInt());
+        for (const QString &who : rowsOf(att, "SELECT FIRST 3 ISPOLN FROM ACQUAINT_DOC WHERE ISPOLN <> ? "
+                                              "GROUP BY 1 ORDER BY COUNT(*), 1", 0))
+            employees.append(who.toInt());
+        QVERIFY(employees.size() >= 8);
+        int nonEmpty = 0;
+        for (const char *proc : {"GET_JURNAL_VXOD", "GET_JURNAL_ISXOD", "GET_NEW_DOC_USER", "GET_INFO_DOC_KONTROL"}) {
+            for (const int emp : employees) {
+                const QVariant param = QString(proc).startsWith("GET_JURNAL") ? QVariant(emp) : QVariant(QString::number(emp));
+                const QStringList got = rowsOf(att, QString("SELECT * FROM %1(?)").arg(proc), param);
+                const QStringList want = rowsOf(att, QString("SELECT * FROM REF_%1(?)").arg(proc), param);
+                QVERIFY2(got == want, qPrintable(QString("%1(%2): %3 rows, expected %4").arg(proc).arg(emp)
+                                                     .arg(got.size()).arg(want.size())));
+                if (!got.isEmpty() && got.first() != "0")
+                    ++nonEmpty;
+            }
+        }
+        for (const char *days : {"0", "3", "10", "30", "abc", ""}) {
+            const QStringList got = rowsOf(att, "SELECT * FROM GET_JURNAL_AQCUAINT(?)", QString(days));
+            QCOMPARE(got, rowsOf(att, "SELECT * FROM REF_GET_JURNAL_AQCUAINT(?)", QString(days)));
+            if (!got.isEmpty())
+                ++nonEmpty;
+        }
+        QVERIFY(nonEmpty > 20); // the seeded data gives every source something to return
+        att.detach();
+    }
+
+    // The upgrade file brings a created database to the same schema, run once or twice.
+    void performanceUpgradeRunsTwice()
+    {
+        const QString path = kvtest::freshDatabase(m_env.root());
+        kv::fb::Attachment att;
+        att.attach(kvtest::embedded(path));
+        const QStringList created = schemaObjects(att);
+        const QString upgrade = schemaDir() + "/upgrade/3.4.5_performance.sql";
+        runScriptFile(att, upgrade);
+        QCOMPARE(schemaObjects(att), created);
+        runScriptFile(att, upgrade);
+        QCOMPARE(schemaObjects(att), created);
+        att.detach();
     }
 };
 

@@ -159,6 +159,90 @@ private slots:
         QCOMPARE(emp.fieldValue("ID_DEP").toInt(), 1);
     }
 
+    // A detail reopens when its master's key changes and only then; without a key it
+    // closes with no query; a hold on the master defers everything to one reopen.
+    void detailsFollowKeyChanges()
+    {
+        Dataset master(*m_dm, "dMaster"), detail(*m_dm, "dDetail"), grand(*m_dm, "dGrand");
+        // Keys 1, 1, 2, 2 (employees 2, 4, 1, 3): two rows per department.
+        master.setSelectSql("SELECT ID_DEP AS ID, ID AS EMP_ID FROM EMP WHERE ID <= 4 ORDER BY ID_DEP, ID");
+        detail.setSelectSql("SELECT * FROM EMP WHERE ID_DEP = :ID ORDER BY ID");
+        detail.setFetchAll(false);
+        detail.setMaster(&master);
+        grand.setSelectSql("SELECT * FROM DEP WHERE ID = :ID_DEP");
+        grand.setMaster(&detail, "ID_DEP", "ID_DEP");
+        int opens = 0, grandOpens = 0, masterResets = 0;
+        connect(&detail, &Dataset::afterOpen, this, [&] { ++opens; });
+        connect(&grand, &Dataset::afterOpen, this, [&] { ++grandOpens; });
+        connect(&master, &Dataset::reset, this, [&] { ++masterResets; });
+        const auto expect = [&](int detailOpens, int grandOpens_, const QVariant &key) {
+            QCOMPARE(opens, detailOpens);
+            QCOMPARE(grandOpens, grandOpens_);
+            QCOMPARE(detail.param("ID"), key);
+            QCOMPARE(detail.isActive(), key.isValid());
+            if (key.isValid()) {
+                QCOMPARE(detail.fieldValue("ID_DEP"), key);
+                QCOMPARE(grand.fieldValue("ID"), key);
+            }
+        };
+
+        for (const bool all : {true, false}) {
+            master.setFetchAll(all);
+            masterResets = 0;
+            master.open();
+            QCOMPARE(masterResets, 1); // the rows are announced once
+            master.close();
+        }
+        opens = grandOpens = 0;
+        master.open();
+        expect(1, 1, 1);
+        QVERIFY(master.next()); // same key: nothing to read
+        expect(1, 1, 1);
+        QVERIFY(master.next()); // key 2
+        expect(2, 2, 2);
+        QVERIFY(master.next());
+        expect(2, 2, 2);
+        master.setSort({{master.fieldIndex("EMP_ID"), Qt::DescendingOrder}}); // rows reordered, same row
+        expect(2, 2, 2);
+
+        master.close(); // no key: the details close without a query
+        expect(2, 2, QVariant());
+        QVERIFY(!grand.isActive());
+
+        // Reopened and moved under a hold: each detail reopens once, on the last key.
+        master.setSort({});
+        {
+            Dataset::DetailsHold hold(master);
+            master.open();
+            QVERIFY(master.locate("EMP_ID", 4));
+            master.close();
+            master.open();
+            QVERIFY(master.locate("EMP_ID", 3));
+            expect(2, 2, QVariant());
+        }
+        expect(3, 3, 2);
+        // A hold whose master only came back to the same key leaves the details alone;
+        // one whose master was reopened meanwhile re-reads them once.
+        {
+            Dataset::DetailsHold hold(master);
+            master.first();
+            master.last();
+        }
+        expect(3, 3, 2);
+        master.refresh("EMP_ID");
+        QCOMPARE(master.fieldValue("EMP_ID").toInt(), 3);
+        expect(4, 4, 2); // re-read once, and its own detail with it
+        {
+            Dataset::DetailsHold outer(master);
+            {
+                Dataset::DetailsHold inner(master);
+                master.first();
+            }
+            expect(4, 4, 2); // the outer hold still defers
+        }
+        expect(5, 5, 1);
+    }
+
     void locateFilterSortBookmarks()
     {
         Dataset ds(*m_dm, "dEmp");

@@ -1139,7 +1139,9 @@ END^
 
 /* Incoming documents that concern employee ISPOLN: he is their resolution
    author, one of their executors or must acquaint himself with them.
-   One row per document, newest first. */
+   One row per document, newest first. The three sources are read newest
+   first through their employee indexes and merged, so the first rows come
+   without reading the employee's whole history. */
 CREATE PROCEDURE GET_JURNAL_VXOD (ISPOLN INTEGER)
 RETURNS (
     ACQUAINT      SMALLINT,
@@ -1163,18 +1165,50 @@ RETURNS (
     PRIM          VARCHAR(2048))
 AS
   DECLARE DOC INTEGER;
+  DECLARE A INTEGER;
+  DECLARE E INTEGER;
+  DECLARE Q INTEGER;
+  DECLARE CA CURSOR FOR (
+    SELECT r.ID FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 0
+    PLAN (R ORDER IDX_REGISTR_ISPOLN_HARDOC_ID)
+    ORDER BY r.ISPOLN DESC, r.HARDOC DESC, r.ID DESC);
+  DECLARE CE CURSOR FOR (
+    SELECT e.ID_REG FROM ISPOLN_DOC e WHERE e.ISPOLN = :ISPOLN
+    PLAN (E ORDER IDX_ISPOLN_DOC_ISPOLN_REG)
+    ORDER BY e.ISPOLN DESC, e.ID_REG DESC);
+  DECLARE CQ CURSOR FOR (
+    SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ISPOLN = :ISPOLN
+    PLAN (A ORDER IDX_ACQUAINT_DOC_ISPOLN_REG)
+    ORDER BY a.ISPOLN DESC, a.ID_REG DESC);
 BEGIN
   IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
-  FOR SELECT d.ID_DOC FROM (
-        SELECT r.ID AS ID_DOC FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 0
-        UNION
-        SELECT e.ID_REG FROM ISPOLN_DOC e WHERE e.ISPOLN = :ISPOLN
-        UNION
-        SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ISPOLN = :ISPOLN) d
-      ORDER BY d.ID_DOC DESC
-      INTO :DOC
-  DO
+  OPEN CA;
+  FETCH CA INTO :A;
+  IF (ROW_COUNT = 0) THEN A = NULL;
+  OPEN CE;
+  FETCH CE INTO :E;
+  IF (ROW_COUNT = 0) THEN E = NULL;
+  OPEN CQ;
+  FETCH CQ INTO :Q;
+  IF (ROW_COUNT = 0) THEN Q = NULL;
+  WHILE (A IS NOT NULL OR E IS NOT NULL OR Q IS NOT NULL) DO
   BEGIN
+    DOC = MAXVALUE(COALESCE(A, -2147483647), COALESCE(E, -2147483647), COALESCE(Q, -2147483647));
+    WHILE (A = DOC) DO
+    BEGIN
+      FETCH CA INTO :A;
+      IF (ROW_COUNT = 0) THEN A = NULL;
+    END
+    WHILE (E = DOC) DO
+    BEGIN
+      FETCH CE INTO :E;
+      IF (ROW_COUNT = 0) THEN E = NULL;
+    END
+    WHILE (Q = DOC) DO
+    BEGIN
+      FETCH CQ INTO :Q;
+      IF (ROW_COUNT = 0) THEN Q = NULL;
+    END
     ID = NULL;
     SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
            v.N_ISX, v.DAT_ISX, r.ISPOLN, i.FIO, v.DAT_ISPOLN, v.DAT_SN_KONTR,
@@ -1195,11 +1229,15 @@ BEGIN
       SUSPEND;
     END
   END
+  CLOSE CA;
+  CLOSE CE;
+  CLOSE CQ;
 END^
 
 /* Outgoing documents that concern employee ISPOLN: he is their author
    (ID_ISPOLN2, ISPOLN_DOC) or the manager who approves them (ID_ISPOLN1,
-   OTVETSTV). One row per document, newest first. */
+   OTVETSTV). One row per document, newest first, merged from the three
+   sources read newest first as in GET_JURNAL_VXOD. */
 CREATE PROCEDURE GET_JURNAL_ISXOD (ISPOLN INTEGER)
 RETURNS (
     PR_UTVERGDEN  SMALLINT,
@@ -1219,20 +1257,53 @@ RETURNS (
     SODERG        VARCHAR(512))
 AS
   DECLARE DOC INTEGER;
+  DECLARE A INTEGER;
+  DECLARE X INTEGER;
+  DECLARE U INTEGER;
+  DECLARE CA CURSOR FOR (
+    SELECT r.ID FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 1
+    PLAN (R ORDER IDX_REGISTR_ISPOLN_HARDOC_ID)
+    ORDER BY r.ISPOLN DESC, r.HARDOC DESC, r.ID DESC);
+  DECLARE CX CURSOR FOR (
+    SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN
+    PLAN (X ORDER IDX_ISXOD_ISPOLN_REG)
+    ORDER BY x.ID_ISPOLN DESC, x.ID_REG DESC);
+  /* Sent for approval without an approver: any approver may take it. */
+  DECLARE CU CURSOR FOR (
+    SELECT x.ID_REG FROM ISXOD x
+    WHERE x.PR_UTVERGDEN = 0
+      AND EXISTS (SELECT 1 FROM REGISTR r WHERE r.ID = x.ID_REG AND r.NDOC IS NULL AND r.ISPOLN IS NULL)
+    PLAN (X ORDER IDX_ISXOD_UTVERGDEN_REG)
+    ORDER BY x.PR_UTVERGDEN DESC, x.ID_REG DESC);
 BEGIN
   IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
-  FOR SELECT d.ID_DOC FROM (
-        SELECT r.ID AS ID_DOC FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 1
-        UNION
-        SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN
-        UNION
-        -- Sent for approval without an approver: any approver may take it.
-        SELECT x.ID_REG FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
-          WHERE x.PR_UTVERGDEN = 0 AND r.NDOC IS NULL AND r.ISPOLN IS NULL) d
-      ORDER BY d.ID_DOC DESC
-      INTO :DOC
-  DO
+  OPEN CA;
+  FETCH CA INTO :A;
+  IF (ROW_COUNT = 0) THEN A = NULL;
+  OPEN CX;
+  FETCH CX INTO :X;
+  IF (ROW_COUNT = 0) THEN X = NULL;
+  OPEN CU;
+  FETCH CU INTO :U;
+  IF (ROW_COUNT = 0) THEN U = NULL;
+  WHILE (A IS NOT NULL OR X IS NOT NULL OR U IS NOT NULL) DO
   BEGIN
+    DOC = MAXVALUE(COALESCE(A, -2147483647), COALESCE(X, -2147483647), COALESCE(U, -2147483647));
+    WHILE (A = DOC) DO
+    BEGIN
+      FETCH CA INTO :A;
+      IF (ROW_COUNT = 0) THEN A = NULL;
+    END
+    WHILE (X = DOC) DO
+    BEGIN
+      FETCH CX INTO :X;
+      IF (ROW_COUNT = 0) THEN X = NULL;
+    END
+    WHILE (U = DOC) DO
+    BEGIN
+      FETCH CU INTO :U;
+      IF (ROW_COUNT = 0) THEN U = NULL;
+    END
     ID = NULL;
     SELECT x.PR_UTVERGDEN, r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
            r.ISPOLN, i1.FIO, x.ID_ISPOLN, i2.FIO, r.ADRESAT, r.ADRESAT, r.SODERG
@@ -1248,13 +1319,18 @@ BEGIN
     IF (ID IS NOT NULL) THEN
       SUSPEND;
   END
+  CLOSE CA;
+  CLOSE CX;
+  CLOSE CU;
 END^
 
 /* Breaches of the acquaintance time limit: acquaintance rows whose employee
    has not acquainted himself within P_AQCUAINT_TIME days of being given the
    document, or did so later. The limit arrives as text (a program
    parameter); a value that is not a number counts as 0 days.
-   One row per document and employee, newest documents first. */
+   One row per document and employee, newest documents first: the documents
+   come newest first from the descending document index, and each
+   document's rows in their order. */
 CREATE PROCEDURE GET_JURNAL_AQCUAINT (P_AQCUAINT_TIME VARCHAR(20))
 RETURNS (
     ACQUAINT      SMALLINT,
@@ -1280,6 +1356,7 @@ RETURNS (
 AS
   DECLARE DAYS INTEGER;
   DECLARE DOC INTEGER;
+  DECLARE LAST_DOC INTEGER;
   DECLARE EMP INTEGER;
 BEGIN
   DAYS = 0;
@@ -1289,35 +1366,50 @@ BEGIN
   END
   DAYS = MAXVALUE(COALESCE(DAYS, 0), 0);
 
-  FOR SELECT a.ID_REG, a.ISPOLN, a.DAT_ACQUAINT
+  FOR SELECT a.ID_REG
         FROM ACQUAINT_DOC a
         WHERE a.DAT_POLUCH IS NOT NULL
           AND ((a.DAT_ACQUAINT IS NULL AND CURRENT_DATE - a.DAT_POLUCH > :DAYS)
                OR (a.DAT_ACQUAINT - a.DAT_POLUCH > :DAYS))
-        ORDER BY a.ID_REG DESC, a.ID
-        INTO :DOC, :EMP, :DAT_AQCUAINT
+        PLAN (A ORDER IDX_ACQUAINT_DOC_REG_DESC)
+        ORDER BY a.ID_REG DESC
+        INTO :DOC
   DO
   BEGIN
-    ID = NULL;
-    SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
-           v.N_ISX, v.DAT_ISX, v.DAT_ISPOLN, v.DAT_SN_KONTR,
-           r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
-      FROM REGISTR r
-      LEFT JOIN VXOD v ON v.ID_REG = r.ID
-      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
-      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
-      WHERE r.ID = :DOC
-      INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
-           :N_ISX, :DAT_ISX, :DAT_ISPOLN, :DAT_SN_KONTR,
-           :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
-    IF (ID IS NOT NULL) THEN
+    IF (DOC IS DISTINCT FROM LAST_DOC) THEN
     BEGIN
-      ID_ISPOLN = EMP;
-      FAM = NULL;
-      SELECT i.FIO FROM SP_ISPOLN i WHERE i.ID = :EMP INTO :FAM;
-      ACQUAINT = IIF(DAT_AQCUAINT IS NULL, 0, 1);
-      EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
-      SUSPEND;
+      LAST_DOC = DOC;
+      ID = NULL;
+      SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+             v.N_ISX, v.DAT_ISX, v.DAT_ISPOLN, v.DAT_SN_KONTR,
+             r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
+        FROM REGISTR r
+        LEFT JOIN VXOD v ON v.ID_REG = r.ID
+        LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+        LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+        WHERE r.ID = :DOC
+        INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+             :N_ISX, :DAT_ISX, :DAT_ISPOLN, :DAT_SN_KONTR,
+             :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
+      IF (ID IS NOT NULL) THEN
+      BEGIN
+        EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
+        FOR SELECT a.ISPOLN, a.DAT_ACQUAINT
+              FROM ACQUAINT_DOC a
+              WHERE a.ID_REG = :DOC AND a.DAT_POLUCH IS NOT NULL
+                AND ((a.DAT_ACQUAINT IS NULL AND CURRENT_DATE - a.DAT_POLUCH > :DAYS)
+                     OR (a.DAT_ACQUAINT - a.DAT_POLUCH > :DAYS))
+              ORDER BY a.ID + 0
+              INTO :EMP, :DAT_AQCUAINT
+        DO
+        BEGIN
+          ID_ISPOLN = EMP;
+          FAM = NULL;
+          SELECT i.FIO FROM SP_ISPOLN i WHERE i.ID = :EMP INTO :FAM;
+          ACQUAINT = IIF(DAT_AQCUAINT IS NULL, 0, 1);
+          SUSPEND;
+        END
+      END
     END
   END
 END^
@@ -1326,7 +1418,12 @@ END^
 /* Notification counts (P_USER_NAME is the employee's key as text)     */
 /* ------------------------------------------------------------------ */
 
-/* Incoming documents the employee still has to acquaint himself with. */
+/* Incoming documents the employee still has to acquaint himself with.
+   Each source is read through an index that holds only what is still open:
+   the employee's unacquainted executor and acquaintance rows, and the
+   incoming documents that have neither a resolution nor an acquaintance
+   date (the author and kind are checked on each of those, not the other way
+   round: + 0 keeps their indexes out). */
 CREATE PROCEDURE GET_NEW_DOC_USER (P_USER_NAME VARCHAR(63))
 RETURNS (P_COUNT_NEW_DOC INTEGER)
 AS
@@ -1342,15 +1439,19 @@ BEGIN
         SELECT a.ID_REG FROM ACQUAINT_DOC a JOIN REGISTR r ON r.ID = a.ID_REG
           WHERE a.ISPOLN = :EMP AND a.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
         UNION
-        SELECT r.ID FROM REGISTR r JOIN VXOD v ON v.ID_REG = r.ID
-          WHERE r.ISPOLN = :EMP AND r.HARDOC = 0 AND v.DAT_ACQUAINT IS NULL
-            AND COALESCE(TRIM(v.RESOLUCY), '') = '') d
+        SELECT v.ID_REG FROM VXOD v
+          WHERE IIF(v.DAT_ACQUAINT IS NULL AND COALESCE(TRIM(v.RESOLUCY), '') = '', 1, 0) = 1
+            AND EXISTS (SELECT 1 FROM REGISTR r
+                        WHERE r.ID = v.ID_REG AND r.ISPOLN + 0 = :EMP AND r.HARDOC + 0 = 0)) d
       INTO :P_COUNT_NEW_DOC;
   SUSPEND;
 END^
 
 /* Documents with an open control date that has come (today or earlier)
-   whose responsible person or one of whose executors is the employee. */
+   whose responsible person or one of whose executors is the employee.
+   The open controls are few; each is checked against the employee by the
+   document's own rows (ISPOLN + 0 keeps the employee's whole executor
+   index out of every check). */
 CREATE PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
 RETURNS (P_COUNT_DOC_KONTROL INTEGER)
 AS
@@ -1362,13 +1463,13 @@ BEGIN
     SELECT COUNT(*) FROM (
         SELECT v.ID_REG AS ID_DOC FROM VXOD v
           WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
-            AND v.DAT_ISPOLN <= CURRENT_DATE
+            AND v.DAT_ISPOLN + 0 <= CURRENT_DATE
         UNION
         SELECT k.ID_REG FROM KONTROL k
-          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL <= CURRENT_DATE) d
+          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= CURRENT_DATE) d
       JOIN REGISTR r ON r.ID = d.ID_DOC
-      WHERE r.ISPOLN = :EMP
-         OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN = :EMP)
+      WHERE r.ISPOLN + 0 = :EMP
+         OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN + 0 = :EMP)
       INTO :P_COUNT_DOC_KONTROL;
   SUSPEND;
 END^

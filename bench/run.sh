@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project; each measure prints one line ending
+# "ratio=R goal<=G" or "ms=T goal<=G" against a baseline run in the same process.
+#
+#   bench/run.sh          the grid over 100,000 rows and the data layer on a 20,000-document demo database
+#   bench/run.sh --big    the data layer on the 1,000,000-document demo database, built once
+#                         (several minutes) and kept as build/bench-data/demo-1m.fdb
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+big=0
+[ "${1:-}" = "--big" ] && big=1
+
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target korvest-bench korvest-bench-db korvest-demo -j"${JOBS:-4}" >/dev/null
+
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+upgrade="$root/data/schema/upgrade/3.4.5_performance.sql"
+
+if [ "$big" = 1 ]; then
+  db="$build/bench-data/demo-1m.fdb"
+  if [ ! -f "$db" ]; then
+    mkdir -p "$build/bench-data"
+    rm -f "$db.part"
+    echo "building the 1,000,000-document demo database (once) ..."
+    "$build/data/korvest-demo" --create "$db.part" --documents 1000000
+    mv "$db.part" "$db"
+  fi
+  # A database built before the current schema gets its indexes and procedures.
+  "$build/bench/korvest-bench-db" --db "$db" --script "$upgrade" --plans
+else
+  "$build/bench/korvest-bench-db" --documents 20000
+  "$build/bench/korvest-bench"
+fi

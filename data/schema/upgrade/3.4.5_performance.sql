@@ -1,0 +1,382 @@
+/*
+  Performance of the journals, the notification counts and the details of
+  the current document on a large database (3.4.5).
+
+  Adds the indexes the journals and counts read through (an employee's
+  documents newest first, what an employee has still to read, incoming
+  documents nobody has read yet) and replaces GET_JURNAL_VXOD,
+  GET_JURNAL_ISXOD, GET_JURNAL_AQCUAINT, GET_NEW_DOC_USER and
+  GET_INFO_DOC_KONTROL by versions that touch only the rows they return.
+  Results are unchanged.
+
+  The script may be run again: an index is created only when it is missing,
+  and the procedures are replaced.
+*/
+
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_REGISTR_ISPOLN_HARDOC_ID')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_REGISTR_ISPOLN_HARDOC_ID ON REGISTR (ISPOLN, HARDOC, ID)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ISPOLN_DOC_ISPOLN_REG')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ISPOLN_DOC_ISPOLN_REG ON ISPOLN_DOC (ISPOLN, ID_REG)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ACQUAINT_DOC_ISPOLN_REG')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ACQUAINT_DOC_ISPOLN_REG ON ACQUAINT_DOC (ISPOLN, ID_REG)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ISXOD_ISPOLN_REG')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ISXOD_ISPOLN_REG ON ISXOD (ID_ISPOLN, ID_REG)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ISXOD_UTVERGDEN_REG')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ISXOD_UTVERGDEN_REG ON ISXOD (PR_UTVERGDEN, ID_REG)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ACQUAINT_DOC_REG_DESC')) THEN
+    EXECUTE STATEMENT 'CREATE DESCENDING INDEX IDX_ACQUAINT_DOC_REG_DESC ON ACQUAINT_DOC (ID_REG)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ISPOLN_DOC_ISPOLN_ACQ')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_ISPOLN_DOC_ISPOLN_ACQ ON ISPOLN_DOC (ISPOLN, DAT_ACQUAINT)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ACQUAINT_DOC_ISPOLN_ACQ')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_ACQUAINT_DOC_ISPOLN_ACQ ON ACQUAINT_DOC (ISPOLN, DAT_ACQUAINT)';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_VXOD_NEW')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_VXOD_NEW ON VXOD COMPUTED BY (IIF(DAT_ACQUAINT IS NULL AND COALESCE(TRIM(RESOLUCY), '''') = '''', 1, 0))';
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+SET TERM ^ ;
+
+/* Incoming documents that concern employee ISPOLN: he is their resolution
+   author, one of their executors or must acquaint himself with them.
+   One row per document, newest first. The three sources are read newest
+   first through their employee indexes and merged, so the first rows come
+   without reading the employee's whole history. */
+CREATE OR ALTER PROCEDURE GET_JURNAL_VXOD (ISPOLN INTEGER)
+RETURNS (
+    ACQUAINT      SMALLINT,
+    PR_KONTROL    SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    N_ISX         VARCHAR(50),
+    DAT_ISX       DATE,
+    ID_ISPOLN     INTEGER,
+    AUTOR_RESOL   VARCHAR(130),
+    DAT_ISPOLN    DATE,
+    DAT_SN_KONTR  DATE,
+    SODERG        VARCHAR(512),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    PRIM          VARCHAR(2048))
+AS
+  DECLARE DOC INTEGER;
+  DECLARE A INTEGER;
+  DECLARE E INTEGER;
+  DECLARE Q INTEGER;
+  DECLARE CA CURSOR FOR (
+    SELECT r.ID FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 0
+    PLAN (R ORDER IDX_REGISTR_ISPOLN_HARDOC_ID)
+    ORDER BY r.ISPOLN DESC, r.HARDOC DESC, r.ID DESC);
+  DECLARE CE CURSOR FOR (
+    SELECT e.ID_REG FROM ISPOLN_DOC e WHERE e.ISPOLN = :ISPOLN
+    PLAN (E ORDER IDX_ISPOLN_DOC_ISPOLN_REG)
+    ORDER BY e.ISPOLN DESC, e.ID_REG DESC);
+  DECLARE CQ CURSOR FOR (
+    SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ISPOLN = :ISPOLN
+    PLAN (A ORDER IDX_ACQUAINT_DOC_ISPOLN_REG)
+    ORDER BY a.ISPOLN DESC, a.ID_REG DESC);
+BEGIN
+  IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
+  OPEN CA;
+  FETCH CA INTO :A;
+  IF (ROW_COUNT = 0) THEN A = NULL;
+  OPEN CE;
+  FETCH CE INTO :E;
+  IF (ROW_COUNT = 0) THEN E = NULL;
+  OPEN CQ;
+  FETCH CQ INTO :Q;
+  IF (ROW_COUNT = 0) THEN Q = NULL;
+  WHILE (A IS NOT NULL OR E IS NOT NULL OR Q IS NOT NULL) DO
+  BEGIN
+    DOC = MAXVALUE(COALESCE(A, -2147483647), COALESCE(E, -2147483647), COALESCE(Q, -2147483647));
+    WHILE (A = DOC) DO
+    BEGIN
+      FETCH CA INTO :A;
+      IF (ROW_COUNT = 0) THEN A = NULL;
+    END
+    WHILE (E = DOC) DO
+    BEGIN
+      FETCH CE INTO :E;
+      IF (ROW_COUNT = 0) THEN E = NULL;
+    END
+    WHILE (Q = DOC) DO
+    BEGIN
+      FETCH CQ INTO :Q;
+      IF (ROW_COUNT = 0) THEN Q = NULL;
+    END
+    ID = NULL;
+    SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+           v.N_ISX, v.DAT_ISX, r.ISPOLN, i.FIO, v.DAT_ISPOLN, v.DAT_SN_KONTR,
+           r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
+      FROM REGISTR r
+      JOIN VXOD v ON v.ID_REG = r.ID
+      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+      LEFT JOIN SP_ISPOLN i ON i.ID = r.ISPOLN
+      WHERE r.ID = :DOC AND r.HARDOC = 0
+      INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+           :N_ISX, :DAT_ISX, :ID_ISPOLN, :AUTOR_RESOL, :DAT_ISPOLN, :DAT_SN_KONTR,
+           :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
+    IF (ID IS NOT NULL) THEN
+    BEGIN
+      EXECUTE PROCEDURE GET_ACQUAINT_DOC (:ID, :ISPOLN) RETURNING_VALUES :ACQUAINT;
+      EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
+      SUSPEND;
+    END
+  END
+  CLOSE CA;
+  CLOSE CE;
+  CLOSE CQ;
+END^
+
+/* Outgoing documents that concern employee ISPOLN: he is their author
+   (ID_ISPOLN2, ISPOLN_DOC) or the manager who approves them (ID_ISPOLN1,
+   OTVETSTV). One row per document, newest first, merged from the three
+   sources read newest first as in GET_JURNAL_VXOD. */
+CREATE OR ALTER PROCEDURE GET_JURNAL_ISXOD (ISPOLN INTEGER)
+RETURNS (
+    PR_UTVERGDEN  SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    ID_ISPOLN1    INTEGER,
+    OTVETSTV      VARCHAR(130),
+    ID_ISPOLN2    INTEGER,
+    ISPOLN_DOC    VARCHAR(130),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    SODERG        VARCHAR(512))
+AS
+  DECLARE DOC INTEGER;
+  DECLARE A INTEGER;
+  DECLARE X INTEGER;
+  DECLARE U INTEGER;
+  DECLARE CA CURSOR FOR (
+    SELECT r.ID FROM REGISTR r WHERE r.ISPOLN = :ISPOLN AND r.HARDOC = 1
+    PLAN (R ORDER IDX_REGISTR_ISPOLN_HARDOC_ID)
+    ORDER BY r.ISPOLN DESC, r.HARDOC DESC, r.ID DESC);
+  DECLARE CX CURSOR FOR (
+    SELECT x.ID_REG FROM ISXOD x WHERE x.ID_ISPOLN = :ISPOLN
+    PLAN (X ORDER IDX_ISXOD_ISPOLN_REG)
+    ORDER BY x.ID_ISPOLN DESC, x.ID_REG DESC);
+  /* Sent for approval without an approver: any approver may take it. */
+  DECLARE CU CURSOR FOR (
+    SELECT x.ID_REG FROM ISXOD x
+    WHERE x.PR_UTVERGDEN = 0
+      AND EXISTS (SELECT 1 FROM REGISTR r WHERE r.ID = x.ID_REG AND r.NDOC IS NULL AND r.ISPOLN IS NULL)
+    PLAN (X ORDER IDX_ISXOD_UTVERGDEN_REG)
+    ORDER BY x.PR_UTVERGDEN DESC, x.ID_REG DESC);
+BEGIN
+  IF (COALESCE(ISPOLN, 0) = 0) THEN EXIT;
+  OPEN CA;
+  FETCH CA INTO :A;
+  IF (ROW_COUNT = 0) THEN A = NULL;
+  OPEN CX;
+  FETCH CX INTO :X;
+  IF (ROW_COUNT = 0) THEN X = NULL;
+  OPEN CU;
+  FETCH CU INTO :U;
+  IF (ROW_COUNT = 0) THEN U = NULL;
+  WHILE (A IS NOT NULL OR X IS NOT NULL OR U IS NOT NULL) DO
+  BEGIN
+    DOC = MAXVALUE(COALESCE(A, -2147483647), COALESCE(X, -2147483647), COALESCE(U, -2147483647));
+    WHILE (A = DOC) DO
+    BEGIN
+      FETCH CA INTO :A;
+      IF (ROW_COUNT = 0) THEN A = NULL;
+    END
+    WHILE (X = DOC) DO
+    BEGIN
+      FETCH CX INTO :X;
+      IF (ROW_COUNT = 0) THEN X = NULL;
+    END
+    WHILE (U = DOC) DO
+    BEGIN
+      FETCH CU INTO :U;
+      IF (ROW_COUNT = 0) THEN U = NULL;
+    END
+    ID = NULL;
+    SELECT x.PR_UTVERGDEN, r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+           r.ISPOLN, i1.FIO, x.ID_ISPOLN, i2.FIO, r.ADRESAT, r.ADRESAT, r.SODERG
+      FROM REGISTR r
+      JOIN ISXOD x ON x.ID_REG = r.ID
+      LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+      LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+      LEFT JOIN SP_ISPOLN i1 ON i1.ID = r.ISPOLN
+      LEFT JOIN SP_ISPOLN i2 ON i2.ID = x.ID_ISPOLN
+      WHERE r.ID = :DOC AND r.HARDOC = 1
+      INTO :PR_UTVERGDEN, :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+           :ID_ISPOLN1, :OTVETSTV, :ID_ISPOLN2, :ISPOLN_DOC, :NAIM_ADRESAT, :ADRESAT, :SODERG;
+    IF (ID IS NOT NULL) THEN
+      SUSPEND;
+  END
+  CLOSE CA;
+  CLOSE CX;
+  CLOSE CU;
+END^
+
+/* Breaches of the acquaintance time limit: acquaintance rows whose employee
+   has not acquainted himself within P_AQCUAINT_TIME days of being given the
+   document, or did so later. The limit arrives as text (a program
+   parameter); a value that is not a number counts as 0 days.
+   One row per document and employee, newest documents first: the documents
+   come newest first from the descending document index, and each
+   document's rows in their order. */
+CREATE OR ALTER PROCEDURE GET_JURNAL_AQCUAINT (P_AQCUAINT_TIME VARCHAR(20))
+RETURNS (
+    ACQUAINT      SMALLINT,
+    PR_KONTROL    SMALLINT,
+    ID            INTEGER,
+    NDOC          INTEGER,
+    DAT_DOC       DATE,
+    ID_VID_DOC    INTEGER,
+    VID_DOC       VARCHAR(100),
+    ID_VID_POST   INTEGER,
+    VID_POST      VARCHAR(100),
+    N_ISX         VARCHAR(50),
+    DAT_ISX       DATE,
+    ID_ISPOLN     INTEGER,
+    FAM           VARCHAR(130),
+    DAT_AQCUAINT  DATE,
+    DAT_ISPOLN    DATE,
+    DAT_SN_KONTR  DATE,
+    SODERG        VARCHAR(512),
+    NAIM_ADRESAT  VARCHAR(256),
+    ADRESAT       VARCHAR(256),
+    PRIM          VARCHAR(2048))
+AS
+  DECLARE DAYS INTEGER;
+  DECLARE DOC INTEGER;
+  DECLARE LAST_DOC INTEGER;
+  DECLARE EMP INTEGER;
+BEGIN
+  DAYS = 0;
+  BEGIN
+    DAYS = CAST(TRIM(P_AQCUAINT_TIME) AS INTEGER);
+    WHEN ANY DO DAYS = 0;
+  END
+  DAYS = MAXVALUE(COALESCE(DAYS, 0), 0);
+
+  FOR SELECT a.ID_REG
+        FROM ACQUAINT_DOC a
+        WHERE a.DAT_POLUCH IS NOT NULL
+          AND ((a.DAT_ACQUAINT IS NULL AND CURRENT_DATE - a.DAT_POLUCH > :DAYS)
+               OR (a.DAT_ACQUAINT - a.DAT_POLUCH > :DAYS))
+        PLAN (A ORDER IDX_ACQUAINT_DOC_REG_DESC)
+        ORDER BY a.ID_REG DESC
+        INTO :DOC
+  DO
+  BEGIN
+    IF (DOC IS DISTINCT FROM LAST_DOC) THEN
+    BEGIN
+      LAST_DOC = DOC;
+      ID = NULL;
+      SELECT r.ID, r.NDOC, r.DAT_DOC, r.VID_DOC, vd.NAIM, r.VID_POST, vp.NAIM,
+             v.N_ISX, v.DAT_ISX, v.DAT_ISPOLN, v.DAT_SN_KONTR,
+             r.SODERG, r.ADRESAT, r.ADRESAT, r.PRIM
+        FROM REGISTR r
+        LEFT JOIN VXOD v ON v.ID_REG = r.ID
+        LEFT JOIN VID_DOC vd ON vd.ID = r.VID_DOC
+        LEFT JOIN VID_POST vp ON vp.ID = r.VID_POST
+        WHERE r.ID = :DOC
+        INTO :ID, :NDOC, :DAT_DOC, :ID_VID_DOC, :VID_DOC, :ID_VID_POST, :VID_POST,
+             :N_ISX, :DAT_ISX, :DAT_ISPOLN, :DAT_SN_KONTR,
+             :SODERG, :NAIM_ADRESAT, :ADRESAT, :PRIM;
+      IF (ID IS NOT NULL) THEN
+      BEGIN
+        EXECUTE PROCEDURE GET_PR_KONTROL (:ID) RETURNING_VALUES :PR_KONTROL;
+        FOR SELECT a.ISPOLN, a.DAT_ACQUAINT
+              FROM ACQUAINT_DOC a
+              WHERE a.ID_REG = :DOC AND a.DAT_POLUCH IS NOT NULL
+                AND ((a.DAT_ACQUAINT IS NULL AND CURRENT_DATE - a.DAT_POLUCH > :DAYS)
+                     OR (a.DAT_ACQUAINT - a.DAT_POLUCH > :DAYS))
+              ORDER BY a.ID + 0
+              INTO :EMP, :DAT_AQCUAINT
+        DO
+        BEGIN
+          ID_ISPOLN = EMP;
+          FAM = NULL;
+          SELECT i.FIO FROM SP_ISPOLN i WHERE i.ID = :EMP INTO :FAM;
+          ACQUAINT = IIF(DAT_AQCUAINT IS NULL, 0, 1);
+          SUSPEND;
+        END
+      END
+    END
+  END
+END^
+
+/* Incoming documents the employee still has to acquaint himself with.
+   Each source is read through an index that holds only what is still open:
+   the employee's unacquainted executor and acquaintance rows, and the
+   incoming documents that have neither a resolution nor an acquaintance
+   date (the author and kind are checked on each of those, not the other way
+   round: + 0 keeps their indexes out). */
+CREATE OR ALTER PROCEDURE GET_NEW_DOC_USER (P_USER_NAME VARCHAR(63))
+RETURNS (P_COUNT_NEW_DOC INTEGER)
+AS
+  DECLARE EMP INTEGER;
+BEGIN
+  P_COUNT_NEW_DOC = 0;
+  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  IF (EMP > 0) THEN
+    SELECT COUNT(*) FROM (
+        SELECT e.ID_REG AS ID_DOC FROM ISPOLN_DOC e JOIN REGISTR r ON r.ID = e.ID_REG
+          WHERE e.ISPOLN = :EMP AND e.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
+        UNION
+        SELECT a.ID_REG FROM ACQUAINT_DOC a JOIN REGISTR r ON r.ID = a.ID_REG
+          WHERE a.ISPOLN = :EMP AND a.DAT_ACQUAINT IS NULL AND r.HARDOC = 0
+        UNION
+        SELECT v.ID_REG FROM VXOD v
+          WHERE IIF(v.DAT_ACQUAINT IS NULL AND COALESCE(TRIM(v.RESOLUCY), '') = '', 1, 0) = 1
+            AND EXISTS (SELECT 1 FROM REGISTR r
+                        WHERE r.ID = v.ID_REG AND r.ISPOLN + 0 = :EMP AND r.HARDOC + 0 = 0)) d
+      INTO :P_COUNT_NEW_DOC;
+  SUSPEND;
+END^
+
+/* Documents with an open control date that has come (today or earlier)
+   whose responsible person or one of whose executors is the employee.
+   The open controls are few; each is checked against the employee by the
+   document's own rows (ISPOLN + 0 keeps the employee's whole executor
+   index out of every check). */
+CREATE OR ALTER PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
+RETURNS (P_COUNT_DOC_KONTROL INTEGER)
+AS
+  DECLARE EMP INTEGER;
+BEGIN
+  P_COUNT_DOC_KONTROL = 0;
+  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  IF (EMP > 0) THEN
+    SELECT COUNT(*) FROM (
+        SELECT v.ID_REG AS ID_DOC FROM VXOD v
+          WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
+            AND v.DAT_ISPOLN + 0 <= CURRENT_DATE
+        UNION
+        SELECT k.ID_REG FROM KONTROL k
+          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= CURRENT_DATE) d
+      JOIN REGISTR r ON r.ID = d.ID_DOC
+      WHERE r.ISPOLN + 0 = :EMP
+         OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN + 0 = :EMP)
+      INTO :P_COUNT_DOC_KONTROL;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;

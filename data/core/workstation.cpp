@@ -134,10 +134,12 @@ void ensurePrivateLockFolder()
 {
     if (!qgetenv("FIREBIRD_LOCK").isEmpty())
         return;
-    const QString runtime = platform::SingleInstance::runtimeDir();
-    if (runtime.isEmpty())
+    // The same folder however the program was started, as the single-instance lock's:
+    // every copy of the engine of this user shares its lock files.
+    const QString own = platform::SingleInstance::lockDir();
+    if (own.isEmpty())
         return;
-    const QString lock = QDir(runtime).filePath(QStringLiteral("korvest-firebird"));
+    const QString lock = QDir(own).filePath(QStringLiteral("firebird"));
     QDir().mkpath(lock);
     ::chmod(QFile::encodeName(lock).constData(), 0700);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));

@@ -41,8 +41,8 @@ struct StartupCredentials {
 };
 
 // Gives the embedded engine a lock folder of this user's own (the default /tmp/firebird
-// may belong to another user), unless FIREBIRD_LOCK is already set. Call before the
-// first database call.
+// may belong to another user), <single-instance lock folder>/firebird, unless
+// FIREBIRD_LOCK is already set. Call before the first database call.
 void ensurePrivateLockFolder();
 
 } // namespace kv::data

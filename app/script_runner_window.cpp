@@ -107,7 +107,8 @@ void ScriptRunnerWindow::runScript()
     m_pages->setCurrentWidget(m_outputPage);
     kv::data::ScriptEngine engine;
     const kv::data::StartupCredentials cred = kv::data::StartupCredentials::load();
-    engine.setDefaultCredentials(cred.user, cred.password);
+    // The stored password goes only to this workstation's database.
+    engine.setDefaultCredentials(cred.user, cred.password, kv::data::WorkstationSettings::load().databaseName());
     kv::data::ScriptEngine::Callbacks cb;
     cb.error = [this](const QString &statement, const QString &error) {
         appendLog(QStringLiteral("------- STATEMENT --------"));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,24 @@ QString privateTmpDir()
     return QString::fromLocal8Bit(path);
 }
 
+// The folder at path, made with mode 0700 when missing (its parents as needed), if it
+// is a real folder owned by this user; access by others is taken away.
+QString privateFolder(const QByteArray &path)
+{
+    const uid_t uid = ::geteuid();
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (errno != ENOENT || !QDir().mkpath(QFile::decodeName(path)))
+            return {};
+        ::chmod(path.constData(), 0700);
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return {};
+    return QFile::decodeName(path);
+}
+
 void warn(const char *what, const QString &path)
 {
     qWarning("Single-instance lock not taken (%s%s%s): the program runs without it", what,
@@ -66,9 +85,20 @@ QString SingleInstance::runtimeDir()
     return privateTmpDir();
 }
 
+QString SingleInstance::lockDir()
+{
+    const QByteArray chosen = qgetenv("KORVEST_LOCK_DIR");
+    if (!chosen.isEmpty())
+        return chosen.startsWith('/') ? privateFolder(chosen) : QString();
+    const struct passwd *pw = ::getpwuid(::geteuid());
+    if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/')
+        return {};
+    return privateFolder(QByteArray(pw->pw_dir) + "/.local/state/korvest");
+}
+
 QString SingleInstance::lockPath(const QString &name)
 {
-    const QString dir = runtimeDir();
+    const QString dir = lockDir();
     if (dir.isEmpty())
         return {};
     return dir + QStringLiteral("/korvest-") + fileNamePart(name) + QStringLiteral(".lock");
@@ -81,7 +111,7 @@ bool SingleInstance::acquire(const QString &name)
         return true;
     const QString path = lockPath(name);
     if (path.isEmpty()) {
-        warn("no usable runtime folder", {});
+        warn("no usable lock folder", {});
         return true;
     }
     if (held.contains(path))

@@ -1,7 +1,8 @@
 #pragma once
-// One running program per workstation and name: a lock file in the user's runtime folder,
-// held for the life of the process and released by the kernel when the process ends,
-// however it ends.
+// One running program per workstation and name: a lock file in a folder of the user's
+// own that is the same however the program was started (desktop, su, ssh, cron), held
+// for the life of the process and released by the kernel when the process ends, however
+// it ends.
 #include <QString>
 
 namespace kv::platform {
@@ -14,9 +15,16 @@ public:
     // folder; a warning goes to stderr): a broken folder must not keep the user out.
     static bool acquire(const QString &name);
 
-    // <runtime folder>/korvest-<name>.lock with the name made a safe file name
-    // (empty when there is no usable runtime folder).
+    // <lock folder>/korvest-<name>.lock with the name made a safe file name
+    // (empty when there is no usable lock folder).
     static QString lockPath(const QString &name);
+
+    // The lock folder: $KORVEST_LOCK_DIR when set (tests and installations that want
+    // another place), else .local/state/korvest in the home folder the user database
+    // gives for this user id (not $HOME, which su keeps from the caller). Created with
+    // mode 0700 and refused unless it is a real folder owned by this user that no one
+    // else may enter; empty when it is not usable.
+    static QString lockDir();
 
     // $XDG_RUNTIME_DIR, else /tmp/korvest-<uid> (created with mode 0700, and refused
     // unless it is a real folder owned by this user); empty when neither is usable.

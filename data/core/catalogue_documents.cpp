@@ -14,6 +14,14 @@ const QStringList kVxodColumns{"ID", "ID_REG", "N_ISX", "DAT_ISX", "DAT_POL", "D
 const QStringList kIsxodColumns{"ID", "ID_REG", "NDOC_DOP", "REG_NOM_BLANK", "CENA_KONV", "CENA_MRK", "CENA_KART_UVED",
                                 "ID_VXOD", "ID_ISPOLN", "ID_PODRAZDELEN", "DAT_UTVERGDEN", "PR_UTVERGDEN",
                                 "VID_KONTROL_VXOD", "ID_SN_KONTROL"};
+// What the card edits in the rows. The states (approval, removal from control,
+// acquaintance) change only through their procedures: a row written from a stale copy
+// must not undo another workstation's approval or removal. The roles may update only
+// these columns (05_roles_grants.sql).
+const QStringList kVxodEdited{"N_ISX", "DAT_ISX", "DAT_POL", "DAT_ISPOLN", "XOD_ISPOLN", "RESOLUCY", "DAT_RESOLUCY",
+                              "PARENT_ID_REG"};
+const QStringList kIsxodEdited{"NDOC_DOP", "REG_NOM_BLANK", "CENA_KONV", "CENA_MRK", "CENA_KART_UVED", "ID_VXOD",
+                               "ID_ISPOLN", "ID_PODRAZDELEN", "VID_KONTROL_VXOD", "ID_SN_KONTROL"};
 
 QString list(const QStringList &columns, const QString &prefix = {})
 {
@@ -23,13 +31,13 @@ QString list(const QStringList &columns, const QString &prefix = {})
     return r.join(", ");
 }
 
-// INSERT of every column and UPDATE of every column but the key, by the row's values.
-QString insertAll(const QString &table, const QStringList &columns)
+// INSERT of the columns and UPDATE of the columns but the key, by the row's values.
+QString insertOf(const QString &table, const QStringList &columns)
 {
     return "INSERT INTO " + table + " (" + list(columns) + ") VALUES (" + list(columns, ":") + ")";
 }
 
-QString updateAll(const QString &table, const QStringList &columns)
+QString updateOf(const QString &table, const QStringList &columns)
 {
     QStringList sets;
     for (const QString &c : columns)
@@ -62,14 +70,15 @@ void DataCatalogue::createDocuments()
     dsVxod = make("dsVxod", "SELECT " + list(kVxodColumns, "v.") +
                                 ", r.N_DELO, v.PARENT_ID_REG FROM VXOD v LEFT JOIN REGISTR r ON r.ID = v.ID_REG "
                                 "WHERE v.ID_REG = :ID ORDER BY v.ID + 0");
-    const QStringList vxodWritten = kVxodColumns + QStringList{"PARENT_ID_REG"};
-    writes(dsVxod, insertAll("VXOD", vxodWritten), updateAll("VXOD", vxodWritten), "DELETE FROM VXOD WHERE ID = :OLD_ID");
+    const QStringList vxodFields = kVxodColumns + QStringList{"PARENT_ID_REG"};
+    writes(dsVxod, insertOf("VXOD", QStringList{"ID", "ID_REG"} + kVxodEdited), updateOf("VXOD", kVxodEdited),
+           "DELETE FROM VXOD WHERE ID = :OLD_ID");
     dsVxod->setGenerator("GEN_VXOD_ID");
     dsVxod->setMaster(dsSpisok_all_post, "ID", "ID", "ID_REG");
-    declare(dsVxod, vxodWritten + QStringList{"N_DELO"});
+    declare(dsVxod, vxodFields + QStringList{"N_DELO"});
 
     dsIsxod = make("dsIsxod", "SELECT " + list(kIsxodColumns) + " FROM ISXOD WHERE ID_REG = :ID ORDER BY ID + 0");
-    writes(dsIsxod, insertAll("ISXOD", kIsxodColumns), updateAll("ISXOD", kIsxodColumns),
+    writes(dsIsxod, insertOf("ISXOD", QStringList{"ID", "ID_REG"} + kIsxodEdited), updateOf("ISXOD", kIsxodEdited),
            "DELETE FROM ISXOD WHERE ID = :OLD_ID");
     dsIsxod->setGenerator("GEN_ISXOD_ID");
     dsIsxod->setMaster(dsSpisok_all_post, "ID", "ID", "ID_REG");

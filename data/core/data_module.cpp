@@ -56,6 +56,8 @@ void DataModule::resetBeforeConnect()
         dm.userName = QStringLiteral("SYSDBA");
         dm.roleName = QStringLiteral("SYSDBA");
         const StartupCredentials c = StartupCredentials::load();
+        if (!c.problem.isEmpty())
+            platform::Messages::warning(c.problem);
         dm.m_params.user = QStringLiteral("SYSDBA");
         dm.m_params.password = c.password;
         dm.m_params.role.clear();

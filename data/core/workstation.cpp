@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,41 +65,82 @@ QString StartupCredentials::credentialsFilePath()
     return dirs.isEmpty() ? QString() : QDir(dirs.first()).filePath(QStringLiteral("credentials"));
 }
 
+namespace {
+
+// The credentials file at path, refused unless it and its folder are the user's alone.
+// Returns false when there is no file; *problem says why an existing file was refused.
+bool readCredentialsFile(const QString &path, QString *password, QString *problem)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(file.constData(), &st) != 0)
+        return false;
+    const uid_t uid = ::getuid();
+    const auto refuse = [&](const QString &why) {
+        *problem = QStringLiteral("Файл пароля администратора %1 не принят: %2").arg(path, why);
+        return true;
+    };
+    if (S_ISLNK(st.st_mode))
+        return refuse(QStringLiteral("это символическая ссылка"));
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat dir {};
+    if (::lstat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+        return refuse(QStringLiteral("его папка не является обычной папкой"));
+    if ((dir.st_uid != uid && dir.st_uid != 0) || (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return refuse(QStringLiteral("в его папку могут писать другие пользователи"));
+
+    // O_NOFOLLOW and fstat: the file checked is the file read.
+    const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(f.errorString());
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("это не обычный файл"));
+    if (st.st_uid != uid)
+        return refuse(QStringLiteral("он принадлежит другому пользователю"));
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return refuse(QStringLiteral("он доступен не только владельцу (нужно chmod 600)"));
+
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith("password="))
+            *password = QString::fromUtf8(line.mid(9));
+        else if (!line.contains('='))
+            *password = QString::fromUtf8(line);
+    }
+    return true;
+}
+
+} // namespace
+
 StartupCredentials StartupCredentials::load()
 {
+    // The environment's password, once read, lives only in this process.
+    static QString fromEnvironment;
     StartupCredentials c;
     const QByteArray env = qgetenv("ISC_PASSWORD");
     if (!env.isEmpty()) {
-        c.password = QString::fromUtf8(env);
+        fromEnvironment = QString::fromUtf8(env);
+        qunsetenv("ISC_PASSWORD");
+    }
+    if (!fromEnvironment.isEmpty()) {
+        c.password = fromEnvironment;
         return c;
     }
     for (const QString &dir : platform::machineValueDirs()) {
-        const QString path = QDir(dir).filePath(QStringLiteral("credentials"));
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::getuid()) {
-            c.problem = QStringLiteral("файл %1 доступен не только владельцу; пароль из него не взят").arg(path);
-            return c;
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            c.problem = f.errorString();
-            return c;
-        }
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (QByteArray line : lines) {
-            line = line.trimmed();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            if (line.startsWith("user="))
-                c.user = QString::fromUtf8(line.mid(5)).trimmed();
-            else if (line.startsWith("password="))
-                c.password = QString::fromUtf8(line.mid(9));
-            else if (!line.contains('='))
-                c.password = QString::fromUtf8(line);
-        }
-        return c;
+        if (readCredentialsFile(QDir(dir).filePath(QStringLiteral("credentials")), &c.password, &c.problem))
+            break;
+    }
+    if (!c.problem.isEmpty()) {
+        c.password.clear();
+        qWarning("%s", qPrintable(c.problem));
     }
     return c;
 }
@@ -105,10 +149,12 @@ void ensurePrivateLockFolder()
 {
     if (!qgetenv("FIREBIRD_LOCK").isEmpty())
         return;
-    const QString runtime = platform::SingleInstance::runtimeDir();
-    if (runtime.isEmpty())
+    // The same folder however the program was started, as the single-instance lock's:
+    // every copy of the engine of this user shares its lock files.
+    const QString own = platform::SingleInstance::lockDir();
+    if (own.isEmpty())
         return;
-    const QString lock = QDir(runtime).filePath(QStringLiteral("korvest-firebird"));
+    const QString lock = QDir(own).filePath(QStringLiteral("firebird"));
     QDir().mkpath(lock);
     ::chmod(QFile::encodeName(lock).constData(), 0700);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));

@@ -27,12 +27,16 @@ struct WorkstationSettings {
 };
 
 // The administrator password of the start-up connection: never part of the program.
-// Taken from the environment (ISC_PASSWORD) or from the installation's credentials
-// file, which only its owner may read; a file that others can read is refused.
+// Taken from the environment (ISC_PASSWORD), which is then cleared so that programs
+// started from this one do not inherit it (the value is kept for this process), or
+// from the installation's credentials file. The file is refused, with the reason in
+// `problem` (also logged), when it is a symbolic link or not a plain file, does not
+// belong to the user, others may read or write it, or others may write its folder.
+// The account is always SYSDBA: the file holds the password only.
 struct StartupCredentials {
     QString user = QStringLiteral("SYSDBA");
     QString password;
-    QString problem; // why no password could be taken, for the log
+    QString problem; // why the file was refused; empty when it was read or is missing
 
     static StartupCredentials load();
     // <first machine value folder>/credentials: a line "password=..." (or the password alone).
@@ -40,8 +44,8 @@ struct StartupCredentials {
 };
 
 // Gives the embedded engine a lock folder of this user's own (the default /tmp/firebird
-// may belong to another user), unless FIREBIRD_LOCK is already set. Call before the
-// first database call.
+// may belong to another user), <single-instance lock folder>/firebird, unless
+// FIREBIRD_LOCK is already set. Call before the first database call.
 void ensurePrivateLockFolder();
 
 } // namespace kv::data

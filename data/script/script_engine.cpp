@@ -125,10 +125,11 @@ ScriptEngine::~ScriptEngine()
     }
 }
 
-void ScriptEngine::setDefaultCredentials(const QString &user, const QString &password)
+void ScriptEngine::setDefaultCredentials(const QString &user, const QString &password, const QString &database)
 {
     m_user = user;
     m_password = password;
+    m_passwordDatabase = database.trimmed();
 }
 
 fb::Attachment *ScriptEngine::current()
@@ -235,7 +236,8 @@ bool ScriptEngine::runOne(int, const ScriptStatement &st)
 
     auto options = [&](const QString &tail, fb::ConnectParams &p, int *pageSize, QString *charset) {
         p.user = m_user;
-        p.password = m_password;
+        if (m_passwordDatabase.isEmpty() || p.database.trimmed() == m_passwordDatabase)
+            p.password = m_password;
         auto it = option.globalMatch(tail);
         while (it.hasNext()) {
             const auto m = it.next();

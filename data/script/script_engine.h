@@ -39,8 +39,10 @@ public:
 
     // Runs against an attachment the caller owns, until the script connects elsewhere.
     void useAttachment(fb::Attachment *att) { m_external = att; }
-    // Credentials for CONNECT and CREATE DATABASE statements that carry none.
-    void setDefaultCredentials(const QString &user, const QString &password);
+    // Credentials for CONNECT and CREATE DATABASE statements that carry none. With a
+    // database named, the password goes only to a statement naming exactly that database
+    // (a script must not carry it to another server); the others get none.
+    void setDefaultCredentials(const QString &user, const QString &password, const QString &database = {});
     void setCallbacks(Callbacks cb) { m_cb = std::move(cb); }
 
     Result run(const QString &script);
@@ -57,7 +59,7 @@ private:
     fb::Attachment *m_external = nullptr;
     std::unique_ptr<fb::Attachment> m_own;
     std::unique_ptr<fb::Transaction> m_tr;
-    QString m_user, m_password, m_charset = QStringLiteral("UTF8");
+    QString m_user, m_password, m_passwordDatabase, m_charset = QStringLiteral("UTF8");
     int m_dialect = 3;
 };
 

@@ -1,14 +1,22 @@
 // Registration numbers on a private Firebird server: the two counters, many
 // workstations registering at once, the approval states of an outgoing
 // document and its numbering, and what each role may do.
+#include "core/data_module.h"
+#include "core/schema.h"
+#include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 #include "test_support.h"
 
+#include <QDir>
+
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <latch>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -92,8 +100,52 @@ class TestNumbering : public QObject {
     QString m_docs;
     std::unique_ptr<Attachment> m_att;
     int m_author = 0, m_other = 0;
-    // Roles.
+    // Roles: a database with the login CLERK_<role> for each role, each linked to the
+    // employee of the same name.
     QString m_rolesDb;
+    QHash<QString, int> m_roleEmployee;
+    static inline const QStringList kRoles{"USER", "RESOL", "SECRETAR", "ADMIN"};
+
+    QString rolesDatabase()
+    {
+        if (!m_rolesDb.isEmpty())
+            return m_rolesDb;
+        const QString db = kvtest::freshDatabase(m_env.root());
+        Attachment sys;
+        sys.attach(m_server.params(db));
+        for (const QString &r : kRoles) {
+            Transaction tr(sys, Transaction::Kind::Update);
+            for (const QString &ddl : {QString("CREATE OR ALTER USER CLERK_%1 PASSWORD 'pw%1'").arg(r),
+                                       QString("GRANT \"%1\" TO CLERK_%1").arg(r)}) {
+                Statement s(sys, ddl, Statement::Params::Raw);
+                s.execute(tr);
+            }
+            tr.commit();
+            Transaction tw(sys, Transaction::Kind::Update);
+            call(sys, tw, "ADD_SP_ISPOLN", {{"FAM", "CLERK_" + r}});
+            const int id = rows(sys, tw, "SELECT MAX(ID) ID FROM SP_ISPOLN").first().value("ID").toInt();
+            call(sys, tw, "SET_USER_ISPOLN", {{"P_ID", id}, {"P_USER_NAME", "CLERK_" + r}});
+            tw.commit();
+            m_roleEmployee.insert(r, id);
+        }
+        m_rolesDb = db;
+        return db;
+    }
+
+    // One connection per role (and SYSDBA's, for an empty role), kept for the test case.
+    std::map<QString, std::unique_ptr<Attachment>> m_roleAttachments;
+    Attachment &attachedAs(const QString &role)
+    {
+        std::unique_ptr<Attachment> &att = m_roleAttachments[role];
+        if (!att) {
+            att = std::make_unique<Attachment>();
+            if (role.isEmpty())
+                att->attach(m_server.params(rolesDatabase()));
+            else
+                att->attach(m_server.params(rolesDatabase(), "CLERK_" + role, "pw" + role, role));
+        }
+        return *att;
+    }
 
     // Registers one document of the kind in a transaction of its own.
     static QVariantMap registerDocument(Attachment &att, const QString &kind, const QString &text)
@@ -179,7 +231,11 @@ private slots:
         tr.commit();
     }
 
-    void cleanupTestCase() { m_att.reset(); }
+    void cleanupTestCase()
+    {
+        m_roleAttachments.clear();
+        m_att.reset();
+    }
 
     // ---------------------------------------------------------------- counters
 
@@ -534,7 +590,7 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("allowed");
-        const QStringList everybody{
+        QStringList everybody{
             "EXECUTE PROCEDURE CURENT_NDOC_VXOD",
             "EXECUTE PROCEDURE CURENT_NDOC_ISXOD",
             "EXECUTE PROCEDURE CURENT_REGNOM_VXOD",
@@ -550,22 +606,44 @@ private slots:
             // Registration takes its number through the procedure's own rights.
             "EXECUTE PROCEDURE ADDVXOD (" + QStringList(25, "NULL").join(", ") + ")",
         };
+        // What the card writes into the incoming and outgoing rows itself.
+        const QStringList cardColumns{
+            "UPDATE VXOD SET N_ISX = '1', DAT_ISPOLN = CURRENT_DATE, XOD_ISPOLN = 'x', RESOLUCY = 'x' WHERE ID = 0",
+            "UPDATE ISXOD SET REG_NOM_BLANK = '1', CENA_KONV = 1, ID_ISPOLN = 1, NDOC_DOP = '1' WHERE ID = 0",
+        };
+        everybody << cardColumns;
         const QStringList adminOnly{
-            "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD (0)",
-            "EXECUTE PROCEDURE EDIT_CURENT_NDOC_ISXOD (0)",
+            "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD (1000000)",
+            "EXECUTE PROCEDURE EDIT_CURENT_NDOC_ISXOD (1000000)",
             "UPDATE PARAMS SET VALUE_PARAM = '5' WHERE NAME = 'oznakom_time'",
+            // Numbers, approval, removal from control and copies are changed by the
+            // procedures, which check who calls; only the administrator writes them itself.
+            "UPDATE REGISTR SET NDOC = 1 WHERE ID = 0",
+            "INSERT INTO REGISTR (ID, NDOC, HARDOC) VALUES (0, 1, 0)",
+            "DELETE FROM REGISTR WHERE ID = 0",
+            "UPDATE ISXOD SET PR_UTVERGDEN = 1 WHERE ID = 0",
+            "UPDATE ISXOD SET DAT_UTVERGDEN = CURRENT_DATE WHERE ID = 0",
+            "DELETE FROM ISXOD WHERE ID = 0",
+            "UPDATE VXOD SET DAT_SN_KONTR = CURRENT_DATE, PRIZN_ISP = 1 WHERE ID = 0",
+            "DELETE FROM VXOD WHERE ID = 0",
+            "UPDATE KONTROL SET DAT_SN_KONTROL = CURRENT_DATE WHERE ID = 0",
+            "DELETE FROM FILE_DOC WHERE ID = 0",
+            "INSERT INTO FILE_DOC (ID, ID_REG, NAME) SELECT 0, ID, 'x' FROM REGISTR WHERE ID = 0",
         };
         // Nobody uses the registration counters except through the procedures.
         const QStringList nobody{"SELECT GEN_ID(GEN_NDOC_VXOD, 1) FROM RDB$DATABASE",
-                                 "SELECT GEN_ID(GEN_NDOC_ISXOD, 0) FROM RDB$DATABASE"};
-        for (const char *role : {"USER", "RESOL", "SECRETAR", "ADMIN"}) {
-            const bool admin = QByteArray(role) == "ADMIN";
+                                 "SELECT GEN_ID(GEN_NDOC_ISXOD, 0) FROM RDB$DATABASE",
+                                 "SELECT GEN_ID(GEN_NDOC_SETTING, 1) FROM RDB$DATABASE",
+                                 "EXECUTE PROCEDURE TAKE_NDOC (0)",
+                                 "EXECUTE PROCEDURE SET_NDOC (0, 5)"};
+        for (const QString &role : kRoles) {
+            const bool admin = role == "ADMIN";
             for (const QString &sql : everybody)
-                QTest::addRow("%s: %s", role, qPrintable(sql.left(50))) << role << sql << true;
+                QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << true;
             for (const QString &sql : adminOnly)
-                QTest::addRow("%s: %s", role, qPrintable(sql.left(50))) << role << sql << admin;
+                QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << admin;
             for (const QString &sql : nobody)
-                QTest::addRow("%s: %s", role, qPrintable(sql.left(50))) << role << sql << false;
+                QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << false;
         }
     }
     void roles()
@@ -573,23 +651,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, sql);
         QFETCH(bool, allowed);
-        if (m_rolesDb.isEmpty()) {
-            const QString db = kvtest::freshDatabase(m_env.root());
-            Attachment sys;
-            sys.attach(m_server.params(db));
-            for (const char *r : {"USER", "RESOL", "SECRETAR", "ADMIN"}) {
-                Transaction tr(sys, Transaction::Kind::Update);
-                for (const QString &ddl : {QString("CREATE OR ALTER USER CLERK_%1 PASSWORD 'pw%1'").arg(r),
-                                           QString("GRANT \"%1\" TO CLERK_%1").arg(r)}) {
-                    Statement s(sys, ddl, Statement::Params::Raw);
-                    s.execute(tr);
-                }
-                tr.commit();
-            }
-            m_rolesDb = db;
-        }
-        Attachment att;
-        att.attach(m_server.params(m_rolesDb, "CLERK_" + role, "pw" + role, role));
+        Attachment &att = attachedAs(role);
         QCOMPARE(att.currentRole(), role);
         Transaction tr(att, Transaction::Kind::Update);
         int sqlCode = 0;
@@ -609,6 +671,374 @@ private slots:
         else
             QVERIFY2(sqlCode == -551 && message.contains("no permission", Qt::CaseInsensitive),
                      qPrintable(QString::number(sqlCode) + " " + message));
+    }
+
+
+    // State changes through the procedures, for each role: who may approve, number,
+    // send, remove from control and remove a copy. Each row works on a document of
+    // its own, prepared by SYSDBA.
+    void stateChangesByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected"); // empty: done; else the exception raised
+        const QString denied = "E_ACCESS_DENIED";
+        // action -> the roles that may do it
+        const QList<std::pair<QString, QStringList>> table{
+            {"approve a document sent to him", {"RESOL", "ADMIN"}},
+            {"reject a document sent to him", {"RESOL", "ADMIN"}},
+            {"approve a document sent to no one", {"RESOL", "ADMIN"}},
+            {"approve his own document", {"ADMIN"}},
+            {"approve a document sent to another", {"ADMIN"}},
+            {"number an approved document", {"SECRETAR", "ADMIN"}},
+            {"send his own document", kRoles},
+            {"send another's document", {"SECRETAR", "ADMIN"}},
+            {"remove from control", {"SECRETAR", "RESOL", "ADMIN"}},
+            {"cancel a removal", {"SECRETAR", "RESOL", "ADMIN"}},
+            {"delete a copy", {"SECRETAR", "ADMIN"}},
+        };
+        for (const auto &[action, allowed] : table)
+            for (const QString &role : kRoles)
+                QTest::addRow("%s: %s", qPrintable(role), qPrintable(action))
+                    << role << action << (allowed.contains(role) ? QString() : denied);
+        // The document's state is checked as well, whoever asks.
+        for (const QString &role : {QString("SECRETAR"), QString("ADMIN")}) {
+            QTest::addRow("%s: remove a document not under control", qPrintable(role))
+                << role << "remove a document not under control" << "E_KONTROL_NOT_FOUND";
+            QTest::addRow("%s: cancel a removal of a document under control", qPrintable(role))
+                << role << "cancel a removal of a document under control" << "E_KONTROL_NOT_REMOVED";
+            QTest::addRow("%s: number a document not approved", qPrintable(role))
+                << role << "number a document not approved" << "E_REG_ISXOD_STATE";
+        }
+    }
+    void stateChangesByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        Attachment &sys = attachedAs({});
+        const int me = m_roleEmployee.value(role);
+        const int someone = m_roleEmployee.value(role == "USER" ? "SECRETAR" : "USER");
+
+        // The document, made by SYSDBA.
+        int doc = 0, copy = 0;
+        {
+            Transaction tr(sys, Transaction::Kind::Update);
+            const auto outgoing = [&](int author, const QVariant &approver, const QStringList &steps) {
+                const int d = call(sys, tr, "ADD_ISXOD_FOR_UTVERGDEN", {{"AUTOR", author}, {"HARDOC", 1}})
+                                  .value("P_ID_REG")
+                                  .toInt();
+                call(sys, tr, "EDIT_ISXOD", {{"ID_REG", d}, {"AUTOR", author}, {"ISPOLN", approver}});
+                for (const QString &step : steps)
+                    call(sys, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", d}, {"P_PR_UTV", step == "send" ? 0 : 1}});
+                return d;
+            };
+            const auto incoming = [&](const QVariant &due) {
+                return call(sys, tr, "ADDVXOD", {{"DAT_ISPOLN", due}}).value("P_ID_REG").toInt();
+            };
+            const QDate due = QDate::currentDate().addDays(7);
+            if (action.contains("sent to him"))
+                doc = outgoing(someone, me, {"send"});
+            else if (action.contains("sent to no one"))
+                doc = outgoing(someone, {}, {"send"});
+            else if (action == "approve his own document")
+                doc = outgoing(me, {}, {"send"});
+            else if (action == "approve a document sent to another")
+                doc = outgoing(someone, someone, {"send"});
+            else if (action == "number an approved document")
+                doc = outgoing(someone, {}, {"send", "approve"});
+            else if (action == "number a document not approved")
+                doc = outgoing(someone, {}, {"send"});
+            else if (action == "send his own document")
+                doc = outgoing(me, {}, {});
+            else if (action == "send another's document")
+                doc = outgoing(someone, {}, {});
+            else if (action == "remove from control" || action == "cancel a removal of a document under control")
+                doc = incoming(due);
+            else if (action == "remove a document not under control")
+                doc = incoming({});
+            else if (action == "cancel a removal") {
+                doc = incoming(due);
+                call(sys, tr, "SN_KONTROL", {{"ID", doc}});
+            } else if (action == "delete a copy") {
+                doc = incoming({});
+                call(sys, tr, "ADD_FILE_DOC", {{"ID_REG", doc}, {"NAME", "scan.pdf"}});
+                copy = rows(sys, tr, "SELECT ID FROM FILE_DOC WHERE ID_REG = :R", {{"R", doc}}).first().value("ID").toInt();
+            } else {
+                QFAIL(qPrintable("unknown action " + action));
+            }
+            tr.commit();
+        }
+        const auto state = [&] {
+            Transaction tr(sys, Transaction::Kind::Read);
+            return rows(sys, tr,
+                        "SELECT r.NDOC, x.PR_UTVERGDEN, v.DAT_SN_KONTR, "
+                        "(SELECT COUNT(*) FROM FILE_DOC f WHERE f.ID_REG = r.ID) FILES "
+                        "FROM REGISTR r LEFT JOIN ISXOD x ON x.ID_REG = r.ID LEFT JOIN VXOD v ON v.ID_REG = r.ID "
+                        "WHERE r.ID = :ID",
+                        {{"ID", doc}})
+                .first();
+        };
+        const QVariantMap before = state();
+
+        Attachment &att = attachedAs(role);
+        Transaction tr(att, Transaction::Kind::Update);
+        const QString err = failure([&] {
+            if (action.startsWith("approve"))
+                call(att, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", doc}, {"P_PR_UTV", 1}});
+            else if (action.startsWith("reject"))
+                call(att, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", doc}, {"P_PR_UTV", -1}});
+            else if (action.startsWith("send"))
+                call(att, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", doc}, {"P_PR_UTV", 0}});
+            else if (action.startsWith("number"))
+                call(att, tr, "REG_ISXOD_DOC", {{"P_ID_REG", doc}, {"P_PR_UTV", 1}});
+            else if (action.startsWith("remove"))
+                call(att, tr, "SN_KONTROL", {{"ID", doc}});
+            else if (action.startsWith("cancel"))
+                call(att, tr, "UN_SN_KONTROL", {{"P_ID", doc}});
+            else
+                call(att, tr, "DELETE_FILE_DOC", {{"ID", copy}});
+        });
+        if (err.isEmpty())
+            tr.commit();
+        else
+            tr.rollback();
+        if (expected.isEmpty()) {
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+            QVERIFY(state() != before);
+        } else {
+            QVERIFY2(err.contains(expected), qPrintable(err));
+            QCOMPARE(state(), before);
+        }
+    }
+
+    // The author edits the outgoing row on a copy loaded before the manager approved the
+    // document: his save writes what the card edits and leaves the approval alone.
+    void staleOutgoingRowKeepsTheApproval()
+    {
+        const QString db = rolesDatabase();
+        Attachment &sys = attachedAs({});
+        int doc = 0;
+        {
+            Transaction tr(sys, Transaction::Kind::Update);
+            doc = call(sys, tr, "ADD_ISXOD_FOR_UTVERGDEN", {{"AUTOR", m_roleEmployee["USER"]}, {"HARDOC", 1}})
+                      .value("P_ID_REG")
+                      .toInt();
+            call(sys, tr, "EDIT_ISXOD",
+                 {{"ID_REG", doc}, {"AUTOR", m_roleEmployee["USER"]}, {"ISPOLN", m_roleEmployee["RESOL"]}});
+            call(sys, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", doc}, {"P_PR_UTV", 0}});
+            tr.commit();
+        }
+        m_env.writeSetup("127.0.0.1/" + QString::number(m_server.port()), db);
+        kv::data::DataModule dm;
+        dm.setBeforeConnect([](kv::data::DataModule &d) {
+            d.userName = "CLERK_USER";
+            d.roleName = "User";
+            d.connectParams().user = "CLERK_USER";
+            d.connectParams().password = "pwUSER";
+            d.connectParams().role = "USER";
+        });
+        dm.connectDb();
+        dm.openDatasets();
+        QVERIFY(dm.dsSpisok_all_post->locate("ID", doc));
+        kv::data::Dataset *isxod = dm.dsIsxod;
+        QCOMPARE(isxod->fieldValue("PR_UTVERGDEN").toInt(), 0);
+
+        {
+            Attachment &manager = attachedAs("RESOL");
+            Transaction tr(manager, Transaction::Kind::Update);
+            call(manager, tr, "SET_UTVERGDEN_ISXOD", {{"P_ID_REG", doc}, {"P_PR_UTV", 1}});
+            tr.commit();
+        }
+        isxod->edit();
+        isxod->setFieldValue("REG_NOM_BLANK", "Б-17");
+        isxod->post();
+        QVERIFY(!dm.updateTransaction.isActive());
+
+        Transaction tr(sys, Transaction::Kind::Read);
+        const QVariantMap stored = rows(sys, tr,
+                                        "SELECT PR_UTVERGDEN, DAT_UTVERGDEN, REG_NOM_BLANK FROM ISXOD "
+                                        "WHERE ID_REG = :ID",
+                                        {{"ID", doc}})
+                                       .first();
+        QCOMPARE(stored.value("REG_NOM_BLANK").toString(), QString("Б-17"));
+        QCOMPARE(stored.value("PR_UTVERGDEN").toInt(), 1);
+        QCOMPARE(stored.value("DAT_UTVERGDEN").toDate(), QDate::currentDate());
+    }
+
+    // Setting a counter while workstations register: the first number issued after
+    // each set is the value set + 1, and no number is issued twice.
+    void counterSetBetweenRegistrations()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        constexpr int workers = 6, sets = 300, step = 100000;
+        std::atomic<bool> stop{false};
+        std::vector<QList<int>> numbers(workers);
+        std::vector<QString> errors(workers);
+        std::vector<std::thread> threads;
+        std::latch ready(workers + 1);
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back([&, w] {
+                bool arrived = false;
+                errors[size_t(w)] = failure([&] {
+                    Attachment own;
+                    own.attach(m_server.params(db));
+                    ready.arrive_and_wait();
+                    arrived = true;
+                    while (!stop)
+                        numbers[size_t(w)] << registerDocument(own, "VXOD", "Письмо").value("P_NDOC").toInt();
+                });
+                if (!arrived)
+                    ready.count_down();
+            });
+        Attachment att;
+        att.attach(m_server.params(db));
+        ready.arrive_and_wait();
+        QString setError;
+        for (int i = 1; i <= sets && setError.isEmpty(); ++i) {
+            setError = failure([&] {
+                Transaction rd(att, Transaction::Kind::Read);
+                call(att, rd, "EDIT_CURENT_NDOC_VXOD", {{"P_CUR_REG_NOM", i * step}});
+                rd.commit();
+            });
+            // Wait for a registration under the new value before the next set.
+            QElapsedTimer t;
+            t.start();
+            while (counter(att, "VXOD") <= i * step && t.elapsed() < 5000)
+                std::this_thread::yield();
+        }
+        stop = true;
+        for (std::thread &t : threads)
+            t.join();
+        QVERIFY2(setError.isEmpty(), qPrintable(setError));
+        QList<int> all;
+        for (int w = 0; w < workers; ++w) {
+            QVERIFY2(errors[size_t(w)].isEmpty(), qPrintable(errors[size_t(w)]));
+            all << numbers[size_t(w)];
+        }
+        std::sort(all.begin(), all.end());
+        QVERIFY2(std::adjacent_find(all.begin(), all.end()) == all.end(), "a number was issued twice");
+        // Within each value's range the numbers run from the value + 1 without a gap.
+        QMap<int, QList<int>> byRange;
+        for (int n : all)
+            if (n > step)
+                byRange[(n - 1) / step].append(n);
+        for (auto it = byRange.begin(); it != byRange.end(); ++it) {
+            QList<int> want(it.value().size());
+            std::iota(want.begin(), want.end(), it.key() * step + 1);
+            QVERIFY2(it.value() == want, qPrintable(QString("after the set to %1 the numbers begin at %2")
+                                                        .arg(it.key() * step)
+                                                        .arg(it.value().first())));
+        }
+        // A set that left the counter above the value skips its first numbers entirely.
+        for (int i = 1; i <= sets; ++i)
+            QVERIFY2(byRange.contains(i), qPrintable(QString("no number %1 after the set to %2")
+                                                         .arg(i * step + 1)
+                                                         .arg(i * step)));
+    }
+
+    // A counter below the highest number issued this year to a document of the kind
+    // would issue that number again: it is refused with the reason.
+    void counterBelowIssuedIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("incoming") << "VXOD";
+        QTest::newRow("outgoing") << "ISXOD";
+    }
+    void counterBelowIssuedIsRefused()
+    {
+        QFETCH(QString, kind);
+        Attachment att;
+        att.attach(m_server.params(kvtest::freshDatabase(m_env.root())));
+        const auto set = [&](int value) {
+            return failure([&] {
+                Transaction rd(att, Transaction::Kind::Read);
+                call(att, rd, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", value}});
+                rd.commit();
+            });
+        };
+        QCOMPARE(set(40), QString());
+        for (int i = 0; i < 3; ++i)
+            registerDocument(att, kind, "Письмо"); // 41, 42, 43
+        const QString err = set(42);
+        QVERIFY2(err.contains("E_COUNTER_BELOW_ISSUED") && err.contains("43"), qPrintable(err));
+        QCOMPARE(counter(att, kind), 43);
+        QCOMPARE(set(43), QString()); // the next one is 44
+        QCOMPARE(registerDocument(att, kind, "Письмо").value("P_NDOC").toInt(), 44);
+        // Last year's numbers do not count: numbering starts again in a new year.
+        {
+            Transaction tr(att, Transaction::Kind::Update);
+            Statement s(att, "UPDATE REGISTR SET DAT_DOC = DATEADD(-1 YEAR TO DAT_DOC)");
+            s.execute(tr);
+            tr.commit();
+        }
+        QCOMPARE(set(0), QString());
+        QCOMPARE(registerDocument(att, kind, "Письмо").value("P_NDOC").toInt(), 1);
+        QVERIFY(set(0).contains("E_COUNTER_BELOW_ISSUED"));
+        // The other kind's numbers do not count.
+        Transaction rd(att, Transaction::Kind::Read);
+        call(att, rd, "EDIT_CURENT_NDOC_" + QString(kind == "VXOD" ? "ISXOD" : "VXOD"), {{"P_CUR_REG_NOM", 0}});
+        rd.commit();
+    }
+
+    // The upgrade of the rights brings a database with the former rights and counter
+    // procedure to what the creation scripts make; running it again changes nothing.
+    void rightsUpgrade()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        Attachment att;
+        att.attach(kvtest::embedded(db));
+        // Rights (without the grantor), procedure bodies, exceptions and generators.
+        const auto snapshot = [&] {
+            Transaction tr(att, Transaction::Kind::Read);
+            QStringList out;
+            for (const char *sql :
+                 {"SELECT RDB$USER, RDB$PRIVILEGE, RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$USER_TYPE, RDB$OBJECT_TYPE "
+                  "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+                  "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$'",
+                  "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES",
+                  "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE FROM RDB$EXCEPTIONS",
+                  "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0"}) {
+                Statement s(att, sql);
+                s.execute(tr);
+                while (s.fetch()) {
+                    QStringList row;
+                    for (int i = 0; i < s.columnCount(); ++i)
+                        row << s.value(i).toString().trimmed();
+                    out << row.join(' ');
+                }
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList created = snapshot();
+        {
+            // The former state: the roles write the documents, the counter is set in two steps.
+            Transaction tr(att, Transaction::Kind::Update);
+            for (const QString &role : {"RESOL", "SECRETAR", "USER"})
+                for (const QString &table : {"REGISTR", "VXOD", "ISXOD", "KONTROL", "FILE_DOC"}) {
+                    Statement s(att, QString("GRANT INSERT, UPDATE, DELETE ON %1 TO ROLE \"%2\"").arg(table, role),
+                                Statement::Params::Raw);
+                    s.execute(tr);
+                }
+            Statement p(att,
+                        "CREATE OR ALTER PROCEDURE EDIT_CURENT_NDOC_VXOD (P_CUR_REG_NOM INTEGER) AS "
+                        "DECLARE X BIGINT; BEGIN "
+                        "X = GEN_ID(GEN_NDOC_VXOD, P_CUR_REG_NOM - GEN_ID(GEN_NDOC_VXOD, 0)); END",
+                        Statement::Params::Raw);
+            p.execute(tr);
+            tr.commit();
+        }
+        QVERIFY(snapshot() != created);
+        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_rights.sql");
+        for (int run = 0; run < 2; ++run) {
+            kv::data::runScriptFile(att, script);
+            const QStringList upgraded = snapshot();
+            for (const QString &x : created)
+                QVERIFY2(upgraded.contains(x), qPrintable("missing after the upgrade: " + x.left(200)));
+            for (const QString &x : upgraded)
+                QVERIFY2(created.contains(x), qPrintable("left by the upgrade: " + x.left(200)));
+        }
     }
 };
 

@@ -1,10 +1,15 @@
 // Against a private Firebird server on loopback: authentication, roles as the
 // server grants them, several connections, and a connection that is lost.
 #include "core/data_module.h"
+#include "core/workstation.h"
 #include "fb/fb_statement.h"
+#include "script/script_engine.h"
 #include "platform/scripted_messages.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -93,6 +98,104 @@ private slots:
         Attachment refused;
         refused.attach(m_server.params(m_db, "CLERK", "clerkpw", "Resol"));
         QCOMPARE(refused.currentRole(), QString("NONE"));
+    }
+
+    // The start-up password comes from the installation's credentials file only when
+    // the file and its folder are the user's alone; otherwise the user is told why.
+    void startupCredentialsFile_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("refusal"); // empty: the password is taken
+        QTest::newRow("private file") << "private" << "";
+        QTest::newRow("with a user line") << "user line" << "";
+        QTest::newRow("readable by others") << "readable" << "доступен не только владельцу";
+        QTest::newRow("symbolic link") << "link" << "символическая ссылка";
+        QTest::newRow("folder open to others") << "open folder" << "могут писать другие";
+    }
+    void startupCredentialsFile()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, refusal);
+        const QString file = kv::data::StartupCredentials::credentialsFilePath();
+        const QString folder = QFileInfo(file).path();
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = layout == "link" ? m_env.path("elsewhere-credentials") : file;
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(layout == "user line" ? "user=CLERK\n" : "") + "password=" + m_server.password().toUtf8() + "\n");
+        f.close();
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          (layout == "readable" ? QFileDevice::ReadOther : QFileDevice::Permissions()));
+        if (layout == "link")
+            QVERIFY(QFile::link(target, file));
+        if (layout == "open folder")
+            QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+
+        const kv::data::StartupCredentials c = kv::data::StartupCredentials::load();
+        QCOMPARE(c.user, QString("SYSDBA")); // the account is always SYSDBA
+        m_env.writeSetup("127.0.0.1/" + QString::number(m_server.port()), m_db);
+        kv::data::DataModule dm;
+        kv::platform::ScriptedMessages msgs;
+        if (refusal.isEmpty()) {
+            QCOMPARE(c.password, m_server.password());
+            QVERIFY(c.problem.isEmpty());
+            dm.connectDb();
+            QVERIFY(dm.connected());
+        } else {
+            QVERIFY(c.password.isEmpty());
+            QVERIFY2(c.problem.contains(refusal) && c.problem.contains(file), qPrintable(c.problem));
+            // The start-up connection shows why, and the server refuses the login.
+            msgs.expect(kv::platform::Messages::Kind::Warning, c.problem);
+            QVERIFY_THROWS_EXCEPTION(kv::data::DbError, dm.connectDb());
+            QVERIFY(!dm.connected());
+        }
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir(folder).removeRecursively();
+    }
+
+    // The password from ISC_PASSWORD serves this process's connections and leaves the
+    // environment, so that programs started from this one do not get it.
+    void startupPasswordLeavesTheEnvironment()
+    {
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        m_env.writeSetup("127.0.0.1/" + QString::number(m_server.port()), m_db);
+        kv::data::DataModule dm;
+        dm.connectDb();
+        QVERIFY(dm.connected());
+        QVERIFY(qgetenv("ISC_PASSWORD").isEmpty());
+        dm.disconnectDb();
+        dm.connectDb(); // a reconnect still has it
+        QVERIFY(dm.connected());
+        QCOMPARE(kv::data::StartupCredentials::load().password, m_server.password());
+    }
+
+    // The update runner's stored password goes only to the configured database: a script
+    // that connects anywhere else gets no password.
+    void storedPasswordStaysWithTheConfiguredDatabase()
+    {
+        const QString configured = m_server.databaseName(m_db);
+        QString elsewhere = configured;
+        elsewhere.replace("127.0.0.1/", "localhost/");
+        QVERIFY(elsewhere != configured);
+        for (const QString &target : {configured, elsewhere}) {
+            kv::data::ScriptEngine engine;
+            engine.setDefaultCredentials("SYSDBA", m_server.password(), configured);
+            QStringList errors;
+            kv::data::ScriptEngine::Callbacks cb;
+            cb.error = [&](const QString &, const QString &error) {
+                errors << error;
+                return 1;
+            };
+            engine.setCallbacks(cb);
+            engine.run("CONNECT '" + target + "';\nSELECT 1 FROM RDB$DATABASE;\n");
+            if (target == configured)
+                QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+            else
+                QVERIFY2(errors.size() == 1 && errors.first().contains("password", Qt::CaseInsensitive),
+                         qPrintable(errors.join('\n')));
+        }
     }
 
     void concurrentWritersConflictAtOnce()

@@ -28,6 +28,7 @@ TestEnv::TestEnv()
     qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (r + "/xdg").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
+    qputenv("KORVEST_LOCK_DIR", (r + "/runtime").toUtf8());
     qputenv("FIREBIRD_LOCK", (r + "/lock").toUtf8());
     qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
     qunsetenv("ISC_PASSWORD");

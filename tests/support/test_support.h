@@ -9,9 +9,9 @@
 
 namespace kvtest {
 
-// Points the config folders (registry values), the runtime folder and the engine's
-// lock folder at a temporary folder of this test process. Create it before anything
-// touches the database or the settings.
+// Points the config folders (registry values), the runtime and single-instance lock
+// folders and the engine's lock folder at a temporary folder of this test process.
+// Create it before anything touches the database or the settings.
 class TestEnv {
 public:
     TestEnv();

@@ -9,12 +9,33 @@
   moment always get different numbers. A number taken by a registration that
   is later rolled back is not reused (a gap, never a duplicate).
 
+  Setting a counter (EDIT_CURENT_NDOC_*) and taking a number (TAKE_NDOC,
+  used by every registration) exclude each other through two further
+  generators, so that a set is never interleaved with a registration:
+  GEN_NDOC_SETTING counts the sets in progress and GEN_NDOC_TAKING the
+  registrations taking a number. A registration announces itself in
+  GEN_NDOC_TAKING and backs off while a set is in progress; a set announces
+  itself in GEN_NDOC_SETTING and waits until no registration is taking a
+  number. Generators work in a read-only transaction too.
+
   State changes that must happen once (approval, numbering an approved
   outgoing document) test and change the row in one UPDATE and check
   ROW_COUNT; a second workstation working on the same row either finds the
   state already changed (named exception) or gets the server's update
   conflict.
+
+  Who may change a state is checked here, by the caller's role
+  (CURRENT_ROLE) and the employee linked to the caller's login: approval by
+  a manager (RESOL), numbering by a secretary (SECRETAR), removal from
+  control by a secretary or a manager; the administrator (the role ADMIN,
+  SYSDBA or the database owner) may do all of it. The roles have no right to
+  write these states into the tables themselves (05_roles_grants.sql).
 */
+
+CREATE GENERATOR GEN_NDOC_SETTING;
+CREATE GENERATOR GEN_NDOC_TAKING;
+
+COMMIT;
 
 /* ------------------------------------------------------------------ */
 /* Exceptions                                                          */
@@ -36,6 +57,14 @@ CREATE EXCEPTION E_COUNTER_VALUE
   'Недопустимое значение счетчика регистрационных номеров (нужно целое число не меньше 0).';
 CREATE EXCEPTION E_REF_IN_USE
   'Запись справочника используется в других записях и не может быть удалена.';
+CREATE EXCEPTION E_COUNTER_BELOW_ISSUED
+  'Значение счетчика меньше наибольшего регистрационного номера, уже присвоенного документу этого вида в текущем году: следующие документы получили бы повторяющиеся номера.';
+CREATE EXCEPTION E_COUNTER_BUSY
+  'Счетчик регистрационных номеров сейчас изменяется с другого рабочего места. Повторите действие.';
+CREATE EXCEPTION E_ACCESS_DENIED
+  'Это действие недоступно вашей роли в программе.';
+CREATE EXCEPTION E_KONTROL_NOT_REMOVED
+  'Документ не снят с контроля: отменять нечего. Обновите данные.';
 
 COMMIT;
 
@@ -87,6 +116,118 @@ BEGIN
   P_ID = COALESCE(P_ID, 0);
 END^
 
+/* Who calls: IS_ADMIN 1 for the administrator (the role ADMIN or RDB$ADMIN,
+   SYSDBA, the database owner); ROLE_NAME the role of the connection;
+   ID_ISPOLN the employee linked to the login (null if none). */
+CREATE PROCEDURE GET_CALLER
+RETURNS (IS_ADMIN SMALLINT, ROLE_NAME VARCHAR(63), ID_ISPOLN INTEGER)
+AS
+  DECLARE OWNER_NAME VARCHAR(63);
+BEGIN
+  ROLE_NAME = TRIM(CURRENT_ROLE);
+  SELECT TRIM(r.RDB$OWNER_NAME) FROM RDB$RELATIONS r
+    WHERE r.RDB$RELATION_NAME = 'RDB$DATABASE'
+    INTO :OWNER_NAME;
+  IS_ADMIN = IIF(CURRENT_USER = 'SYSDBA' OR CURRENT_USER = OWNER_NAME
+                 OR ROLE_NAME IN ('ADMIN', 'RDB$ADMIN'), 1, 0);
+  ID_ISPOLN = NULL;
+  SELECT FIRST 1 i.ID FROM SP_ISPOLN i
+    WHERE UPPER(i.USER_NAME) = UPPER(CURRENT_USER)
+    ORDER BY i.ID
+    INTO :ID_ISPOLN;
+  SUSPEND;
+END^
+
+/* The next registration number of the kind (0 incoming, 1 outgoing). Waits
+   while a counter is being set (see the head of this file); after about a
+   second of waiting it takes the number anyway. */
+CREATE PROCEDURE TAKE_NDOC (P_HARDOC SMALLINT)
+RETURNS (P_NDOC INTEGER)
+AS
+  DECLARE X BIGINT;
+  DECLARE TRIES INTEGER = 0;
+BEGIN
+  WHILE (1 = 1) DO
+  BEGIN
+    X = GEN_ID(GEN_NDOC_TAKING, 1);
+    IF (GEN_ID(GEN_NDOC_SETTING, 0) <= 0 OR TRIES >= 300000) THEN
+      LEAVE;
+    X = GEN_ID(GEN_NDOC_TAKING, -1);
+    TRIES = TRIES + 1;
+  END
+  BEGIN
+    IF (P_HARDOC = 0) THEN
+      P_NDOC = GEN_ID(GEN_NDOC_VXOD, 1);
+    ELSE
+      P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 1);
+    WHEN ANY DO
+    BEGIN
+      X = GEN_ID(GEN_NDOC_TAKING, -1);
+      EXCEPTION;
+    END
+  END
+  X = GEN_ID(GEN_NDOC_TAKING, -1);
+END^
+
+/* Sets the counter of the kind so that the next registration gets
+   P_VALUE + 1, with no registration in between. Only the administrator; a
+   value below the highest number issued to a document of the kind
+   registered in the current year is refused (it would issue that number
+   again). */
+CREATE PROCEDURE SET_NDOC (P_HARDOC SMALLINT, P_VALUE INTEGER)
+AS
+  DECLARE X BIGINT;
+  DECLARE CUR BIGINT;
+  DECLARE TRIES INTEGER = 0;
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ID_ISPOLN INTEGER;
+  DECLARE MAX_ISSUED INTEGER;
+BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ID_ISPOLN;
+  IF (IS_ADMIN = 0) THEN
+    EXCEPTION E_ACCESS_DENIED 'Счетчик регистрационных номеров устанавливает только администратор.';
+  IF (P_VALUE IS NULL OR P_VALUE < 0) THEN EXCEPTION E_COUNTER_VALUE;
+  SELECT MAX(r.NDOC) FROM REGISTR r
+    WHERE r.HARDOC = :P_HARDOC
+      AND r.DAT_DOC >= CURRENT_DATE - EXTRACT(YEARDAY FROM CURRENT_DATE)
+    INTO :MAX_ISSUED;
+  IF (P_VALUE < MAX_ISSUED) THEN
+    EXCEPTION E_COUNTER_BELOW_ISSUED
+      'Нельзя установить счетчик ' || P_VALUE || ': документу этого вида в текущем году уже присвоен номер '
+      || MAX_ISSUED || ', и следующие документы получили бы повторяющиеся номера. Укажите значение не меньше '
+      || MAX_ISSUED || '.';
+
+  /* One set at a time. */
+  X = GEN_ID(GEN_NDOC_SETTING, 1);
+  IF (X <> 1) THEN
+  BEGIN
+    X = GEN_ID(GEN_NDOC_SETTING, -1);
+    EXCEPTION E_COUNTER_BUSY;
+  END
+  BEGIN
+    /* Registrations that took their turn before the mark finish first. */
+    WHILE (GEN_ID(GEN_NDOC_TAKING, 0) > 0 AND TRIES < 300000) DO
+      TRIES = TRIES + 1;
+    IF (P_HARDOC = 0) THEN
+    BEGIN
+      CUR = GEN_ID(GEN_NDOC_VXOD, 0);
+      X = GEN_ID(GEN_NDOC_VXOD, P_VALUE - CUR);
+    END
+    ELSE
+    BEGIN
+      CUR = GEN_ID(GEN_NDOC_ISXOD, 0);
+      X = GEN_ID(GEN_NDOC_ISXOD, P_VALUE - CUR);
+    END
+    WHEN ANY DO
+    BEGIN
+      X = GEN_ID(GEN_NDOC_SETTING, -1);
+      EXCEPTION;
+    END
+  END
+  X = GEN_ID(GEN_NDOC_SETTING, -1);
+END^
+
 /* ------------------------------------------------------------------ */
 /* Registration of documents                                           */
 /* ------------------------------------------------------------------ */
@@ -123,7 +264,7 @@ RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
 AS
 BEGIN
   P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
-  P_NDOC = GEN_ID(GEN_NDOC_VXOD, 1);
+  EXECUTE PROCEDURE TAKE_NDOC (0) RETURNING_VALUES :P_NDOC;
   INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
                        ADRESAT, KOL_LST, KOL_LST_PRIL, PRIM, P_PRN, OTMET, N_DELO)
   VALUES (:P_ID_REG, :P_NDOC, COALESCE(:DAT_DOC, CURRENT_DATE), 0, :VID_DOC, :VID_POST,
@@ -169,7 +310,7 @@ BEGIN
   IF (PODR IS NULL AND AUTOR IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
   P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
-  P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 1);
+  EXECUTE PROCEDURE TAKE_NDOC (1) RETURNING_VALUES :P_NDOC;
   INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
                        ADRESAT, KOL_LST, KOL_LST_PRIL, PRIM, P_PRN, OTMET, N_DELO)
   VALUES (:P_ID_REG, :P_NDOC, COALESCE(:DAT_DOC, CURRENT_DATE), 1, :VID_DOC, :VID_POST,
@@ -334,11 +475,33 @@ END^
 /* ------------------------------------------------------------------ */
 
 /* P_PR_UTV = 0 sends an unnumbered document for approval (from "not sent"
-   or "rejected"; sending it again is harmless). P_PR_UTV = 1 or -1 approves
-   or rejects, and only a document in the state "sent for approval". */
+   or "rejected"; sending it again is harmless): its author, a secretary or
+   the administrator. P_PR_UTV = 1 or -1 approves or rejects, and only a
+   document in the state "sent for approval": a manager (RESOL) who is not
+   its author and to whom it is addressed (or any manager when it names
+   none), or the administrator. */
 CREATE PROCEDURE SET_UTVERGDEN_ISXOD (P_ID_REG INTEGER, P_PR_UTV SMALLINT)
 AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE AUTOR INTEGER;
+  DECLARE APPROVER INTEGER;
 BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  SELECT x.ID_ISPOLN, r.ISPOLN FROM ISXOD x JOIN REGISTR r ON r.ID = x.ID_REG
+    WHERE x.ID_REG = :P_ID_REG
+    INTO :AUTOR, :APPROVER;
+  IF (IS_ADMIN = 0) THEN
+  BEGIN
+    IF (P_PR_UTV = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR'
+        AND AUTOR IS NOT NULL AND AUTOR IS DISTINCT FROM ME) THEN
+      EXCEPTION E_ACCESS_DENIED 'Отправить исходящий документ на утверждение может только его автор или секретарь.';
+    IF ((P_PR_UTV = 1 OR P_PR_UTV = -1)
+        AND (ROLE_NAME IS DISTINCT FROM 'RESOL' OR ME IS NULL OR ME = AUTOR
+             OR (APPROVER IS NOT NULL AND APPROVER <> ME))) THEN
+      EXCEPTION E_ACCESS_DENIED 'Утвердить или отклонить исходящий документ может только руководитель (роль Resol), которому документ направлен; автор свой документ не утверждает.';
+  END
   IF (P_PR_UTV = 0) THEN
   BEGIN
     UPDATE ISXOD x SET x.PR_UTVERGDEN = 0, x.DAT_UTVERGDEN = NULL
@@ -391,14 +554,20 @@ END^
 CREATE PROCEDURE REG_ISXOD_DOC (P_ID_REG INTEGER, P_PR_UTV SMALLINT)
 RETURNS (P_NDOC INTEGER)
 AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
 BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR') THEN
+    EXCEPTION E_ACCESS_DENIED 'Присвоить регистрационный номер исходящему документу может только секретарь.';
   IF (COALESCE(P_PR_UTV, 1) <> 1) THEN EXCEPTION E_UTVERGDEN_VALUE;
   /* Lock the row while it is still unnumbered and approved. */
   UPDATE REGISTR r SET r.NDOC = NULL
   WHERE r.ID = :P_ID_REG AND r.HARDOC = 1 AND r.NDOC IS NULL
     AND EXISTS (SELECT 1 FROM ISXOD x WHERE x.ID_REG = r.ID AND x.PR_UTVERGDEN = 1);
   IF (ROW_COUNT = 0) THEN EXCEPTION E_REG_ISXOD_STATE;
-  P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 1);
+  EXECUTE PROCEDURE TAKE_NDOC (1) RETURNING_VALUES :P_NDOC;
   UPDATE REGISTR SET NDOC = :P_NDOC WHERE ID = :P_ID_REG;
 END^
 
@@ -465,7 +634,21 @@ END^
 /* Control dates                                                       */
 /* ------------------------------------------------------------------ */
 
-/* Removes incoming document ID from its main control. */
+/* Removal from control and its cancellation: a secretary, a manager or the
+   administrator. */
+CREATE PROCEDURE CHECK_KONTROL_RIGHTS
+AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR' AND ROLE_NAME IS DISTINCT FROM 'RESOL') THEN
+    EXCEPTION E_ACCESS_DENIED 'Снимать документы с контроля и отменять снятие могут секретарь, руководитель (роль Resol) и администратор.';
+END^
+
+/* Removes incoming document ID from its main control; the document must be
+   under it. */
 CREATE PROCEDURE SN_KONTROL (
     ID            INTEGER,
     XOD_ISPOLN    VARCHAR(50),
@@ -474,14 +657,16 @@ CREATE PROCEDURE SN_KONTROL (
     N_NMK         VARCHAR(50))
 AS
 BEGIN
+  EXECUTE PROCEDURE CHECK_KONTROL_RIGHTS;
+  IF (NOT EXISTS (SELECT 1 FROM VXOD v WHERE v.ID_REG = :ID)) THEN EXCEPTION E_DOC_NOT_FOUND;
   UPDATE VXOD SET
     DAT_SN_KONTR = COALESCE(:DAT_SN_KONTR, CURRENT_DATE),
     PRIZN_ISP = 1,
     XOD_ISPOLN = COALESCE(:XOD_ISPOLN, XOD_ISPOLN),
     SVAZ_DOC = COALESCE(:SVAZ_DOC, SVAZ_DOC),
     N_NMK = COALESCE(:N_NMK, N_NMK)
-  WHERE ID_REG = :ID;
-  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+  WHERE ID_REG = :ID AND DAT_ISPOLN IS NOT NULL AND DAT_SN_KONTR IS NULL;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_KONTROL_NOT_FOUND;
 END^
 
 /* Removes incoming document ID from its open additional control of date
@@ -496,6 +681,7 @@ CREATE PROCEDURE SN_DOP_KONTROL (
 AS
   DECLARE K_ID INTEGER;
 BEGIN
+  EXECUTE PROCEDURE CHECK_KONTROL_RIGHTS;
   SELECT MIN(k.ID) FROM KONTROL k
     WHERE k.ID_REG = :ID AND k.DAT_KONTROL = :DAT_ISPOLN AND k.DAT_SN_KONTROL IS NULL
     INTO :K_ID;
@@ -514,15 +700,18 @@ END^
 CREATE PROCEDURE UN_SN_KONTROL (P_ID INTEGER)
 AS
 BEGIN
+  EXECUTE PROCEDURE CHECK_KONTROL_RIGHTS;
+  IF (NOT EXISTS (SELECT 1 FROM VXOD v WHERE v.ID_REG = :P_ID)) THEN EXCEPTION E_DOC_NOT_FOUND;
   UPDATE VXOD SET DAT_SN_KONTR = NULL, PRIZN_ISP = 0, SVAZ_DOC = NULL, N_NMK = NULL
-  WHERE ID_REG = :P_ID;
-  IF (ROW_COUNT = 0) THEN EXCEPTION E_DOC_NOT_FOUND;
+  WHERE ID_REG = :P_ID AND DAT_SN_KONTR IS NOT NULL;
+  IF (ROW_COUNT = 0) THEN EXCEPTION E_KONTROL_NOT_REMOVED;
 END^
 
 /* Cancels the removal from the additional control of date P_DAT_KONTROL. */
 CREATE PROCEDURE UN_SN_DOP_KONTROL (P_ID INTEGER, P_DAT_KONTROL DATE)
 AS
 BEGIN
+  EXECUTE PROCEDURE CHECK_KONTROL_RIGHTS;
   UPDATE KONTROL SET DAT_SN_KONTROL = NULL, SVAZ_DOC = NULL, N_NMK = NULL
   WHERE ID_REG = :P_ID AND DAT_KONTROL = :P_DAT_KONTROL AND DAT_SN_KONTROL IS NOT NULL;
 END^
@@ -574,21 +763,17 @@ BEGIN
   P_NDOC = GEN_ID(GEN_NDOC_ISXOD, 0);
 END^
 
-/* Sets the counter: the next registration gets P_CUR_REG_NOM + 1. */
+/* Sets the counter: the next registration gets P_CUR_REG_NOM + 1 (SET_NDOC). */
 CREATE PROCEDURE EDIT_CURENT_NDOC_VXOD (P_CUR_REG_NOM INTEGER)
 AS
-  DECLARE X BIGINT;
 BEGIN
-  IF (P_CUR_REG_NOM IS NULL OR P_CUR_REG_NOM < 0) THEN EXCEPTION E_COUNTER_VALUE;
-  X = GEN_ID(GEN_NDOC_VXOD, P_CUR_REG_NOM - GEN_ID(GEN_NDOC_VXOD, 0));
+  EXECUTE PROCEDURE SET_NDOC (0, :P_CUR_REG_NOM);
 END^
 
 CREATE PROCEDURE EDIT_CURENT_NDOC_ISXOD (P_CUR_REG_NOM INTEGER)
 AS
-  DECLARE X BIGINT;
 BEGIN
-  IF (P_CUR_REG_NOM IS NULL OR P_CUR_REG_NOM < 0) THEN EXCEPTION E_COUNTER_VALUE;
-  X = GEN_ID(GEN_NDOC_ISXOD, P_CUR_REG_NOM - GEN_ID(GEN_NDOC_ISXOD, 0));
+  EXECUTE PROCEDURE SET_NDOC (1, :P_CUR_REG_NOM);
 END^
 
 /* The highest registration number among the registered documents of the
@@ -720,9 +905,16 @@ BEGIN
   VALUES (GEN_ID(GEN_FILE_DOC_ID, 1), :ID_REG, :ICONFILE, :NAME, :"FILE");
 END^
 
+/* Removing an electronic copy: a secretary or the administrator. */
 CREATE PROCEDURE DELETE_FILE_DOC (ID INTEGER)
 AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
 BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR') THEN
+    EXCEPTION E_ACCESS_DENIED 'Удалять электронные копии документов может только секретарь или администратор.';
   DELETE FROM FILE_DOC WHERE ID = :ID;
 END^
 

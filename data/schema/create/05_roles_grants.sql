@@ -6,11 +6,25 @@
   therefore created as the quoted upper-case names below ("USER" has to be
   quoted in any case, it is a reserved word).
 
-  Every role reads everything the program reads and works with the documents
-  and the reference books: the role menu offers the same commands to every
-  login. Only the administrator changes the program parameters, the
-  navigator defaults, the role menu and the help texts, and sets the
-  registration counters.
+  Every role reads everything the program reads and works with the
+  reference books and the details of documents (executors, acquaintance,
+  movement, resolutions, extra addressees, stamps): the role menu offers the
+  same commands to every login. Only the administrator changes the program
+  parameters, the navigator defaults, the role menu and the help texts, and
+  sets the registration counters.
+
+  The documents themselves (REGISTR, VXOD, ISXOD), their control dates
+  (KONTROL) and electronic copies (FILE_DOC) are written by the other roles
+  only through the procedures, which check the caller's role and the
+  document's state: registration and the card's saving (ADDVXOD, ADDISXOD,
+  ADD_ISXOD_FOR_UTVERGDEN, EDIT_VXOD, EDIT_ISXOD), approval
+  (SET_UTVERGDEN_ISXOD), numbering (REG_ISXOD_DOC), removal from control
+  (SN_KONTROL, SN_DOP_KONTROL, UN_SN_KONTROL, UN_SN_DOP_KONTROL), copies
+  (ADD_FILE_DOC, DELETE_FILE_DOC). Directly they may change only the
+  columns the card's incoming and outgoing rows edit (granted below); no
+  state column (numbers, approval, removal from control,
+  acquaintance) is among them. The administrator keeps every right on every
+  table.
 
   Procedures, triggers and functions get the privileges they need on the
   objects they use (read from RDB$DEPENDENCIES), so that a procedure works
@@ -46,23 +60,37 @@ BEGIN
     DO
     BEGIN
       EXECUTE STATEMENT 'GRANT SELECT ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
-      /* Working tables: documents, their details and the reference books. */
-      IF (IS_VIEW = 0 AND OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC')) THEN
+      /* Working tables: the administrator all; the others the reference
+         books and the details of documents. */
+      IF (IS_VIEW = 0 AND (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC',
+                                                              'REGISTR', 'VXOD', 'ISXOD', 'KONTROL', 'FILE_DOC'))) THEN
         EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+    END
+
+    /* What the card's incoming and outgoing rows edit (dsVxod, dsIsxod). */
+    IF (ROLE_NAME <> 'ADMIN') THEN
+    BEGIN
+      EXECUTE STATEMENT 'GRANT UPDATE (N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, XOD_ISPOLN, RESOLUCY, DAT_RESOLUCY, '
+                        || 'PARENT_ID_REG) ON VXOD TO ROLE "' || ROLE_NAME || '"';
+      EXECUTE STATEMENT 'GRANT UPDATE (NDOC_DOP, REG_NOM_BLANK, CENA_KONV, CENA_MRK, CENA_KART_UVED, ID_VXOD, '
+                        || 'ID_ISPOLN, ID_PODRAZDELEN, VID_KONTROL_VXOD, ID_SN_KONTROL) ON ISXOD TO ROLE "'
+                        || ROLE_NAME || '"';
     END
 
     /* Key generators: the client draws keys for new rows itself.
        The registration counters are left to the procedures. */
     FOR SELECT TRIM(g.RDB$GENERATOR_NAME) FROM RDB$GENERATORS g
         WHERE COALESCE(g.RDB$SYSTEM_FLAG, 0) = 0
-          AND g.RDB$GENERATOR_NAME NOT IN ('GEN_NDOC_VXOD', 'GEN_NDOC_ISXOD')
+          AND g.RDB$GENERATOR_NAME NOT STARTING WITH 'GEN_NDOC_'
         INTO :OBJ
     DO
       EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
 
-    /* Procedures; setting a registration counter is the administrator's. */
+    /* Procedures; setting a registration counter is the administrator's,
+       taking and setting a number only other procedures do. */
     FOR SELECT TRIM(p.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES p
         WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PACKAGE_NAME IS NULL
+          AND p.RDB$PROCEDURE_NAME NOT IN ('TAKE_NDOC', 'SET_NDOC')
         INTO :OBJ
     DO
       IF (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('EDIT_CURENT_NDOC_VXOD', 'EDIT_CURENT_NDOC_ISXOD')) THEN
@@ -81,16 +109,6 @@ BEGIN
       EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
   END
 
-  /* The administrator's program tables. */
-  FOR SELECT TRIM(o.NAME) FROM (
-        SELECT 'PARAMS' AS NAME FROM RDB$DATABASE
-        UNION ALL SELECT 'SET_NAV' FROM RDB$DATABASE
-        UNION ALL SELECT 'MENU' FROM RDB$DATABASE
-        UNION ALL SELECT 'HELP' FROM RDB$DATABASE
-        UNION ALL SELECT 'SP_ST_DOC' FROM RDB$DATABASE) o
-      INTO :OBJ
-  DO
-    EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "ADMIN"';
 END^
 
 /* Rights of procedures, triggers and functions on what they use. This block

@@ -844,11 +844,20 @@ void MainWindow::askRowLimit()
     const QString text = Messages::inputText(QStringLiteral("Число отображаемых записей"),
                                              QStringLiteral("Количество отображаемых записей в картотеке"),
                                              QString::number(dm->RecordLimit), &ok);
-    const int limit = text.trimmed().toInt();
-    if (!ok || limit <= 0)
+    if (!ok)
         return;
-    dm->RecordLimit = limit;
-    IniFile(iniPath()).writeInteger(QStringLiteral("BaseSetting"), QStringLiteral("RecordLimit"), limit);
+    // Lists fetch "first <limit>" rows: 0 is a limit too (lists stay empty), a negative
+    // number is refused by the server.
+    bool isNumber = false;
+    const int limit = text.trimmed().toInt(&isNumber);
+    if (!isNumber || limit < 0) {
+        Messages::warning(QStringLiteral("Число записей должно быть целым числом не меньше нуля: ") + text);
+        return;
+    }
+    if (limit != dm->RecordLimit) {
+        dm->RecordLimit = limit;
+        IniFile(iniPath()).writeInteger(QStringLiteral("BaseSetting"), QStringLiteral("RecordLimit"), limit);
+    }
     rebuildQueryParameters();
 }
 

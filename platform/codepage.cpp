@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace kv::platform {
 namespace {
@@ -84,6 +85,23 @@ bool fitsWin1251(const QString &text)
             return false;
     }
     return true;
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString fromUtf8OrWin1251(const QByteArray &bytes, bool *utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    const bool valid = !decoder.hasError();
+    if (utf8)
+        *utf8 = valid;
+    return valid ? text : fromWin1251(bytes);
 }
 
 } // namespace kv::platform

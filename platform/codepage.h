@@ -17,4 +17,12 @@ QString fromWin1251(const QByteArray &bytes);
 // Whether every character of the text has a WIN1251 byte.
 bool fitsWin1251(const QString &text);
 
+// Whether the bytes are well-formed UTF-8 (no stray, overlong or surrogate sequences).
+// Pure ASCII is; text in WIN1251 with Cyrillic letters practically never is.
+bool isUtf8(const QByteArray &bytes);
+
+// Text from a file that may come from either side: UTF-8 when the bytes are UTF-8,
+// WIN1251 otherwise. *utf8 tells which it was.
+QString fromUtf8OrWin1251(const QByteArray &bytes, bool *utf8 = nullptr);
+
 } // namespace kv::platform

@@ -73,7 +73,12 @@ QByteArray IniFile::toBytes(bool *ok) const
     return serialise(current(), ok);
 }
 
-bool IniFile::defaultCrlf() const
+IniFile::Encoding IniFile::textEncoding() const
+{
+    return current().encoding;
+}
+
+bool IniFile::defaultCrlf(Encoding encoding) const
 {
     switch (m_newFileEnding) {
     case LineEnding::Lf:
@@ -83,21 +88,37 @@ bool IniFile::defaultCrlf() const
     case LineEnding::ByEncoding:
         break;
     }
-    return m_encoding == Encoding::Win1251;
+    return encoding == Encoding::Win1251;
 }
 
 IniFile::Document IniFile::parse(const QByteArray &raw) const
 {
     Document doc;
     QByteArray bytes = raw;
-    if (m_encoding == Encoding::Utf8 && bytes.startsWith(kUtf8Bom)) {
+    if (m_encoding != Encoding::Win1251 && bytes.startsWith(kUtf8Bom)) {
         doc.bom = true;
         bytes.remove(0, kUtf8Bom.size());
     }
-    const QString text = m_encoding == Encoding::Win1251 ? fromWin1251(bytes) : QString::fromUtf8(bytes);
+    QString text;
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        doc.encoding = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
+        break;
+    case Encoding::Win1251:
+        doc.encoding = Encoding::Win1251;
+        text = fromWin1251(bytes);
+        break;
+    case Encoding::Detect: {
+        bool utf8 = true;
+        text = doc.bom ? QString::fromUtf8(bytes) : fromUtf8OrWin1251(bytes, &utf8);
+        doc.encoding = utf8 ? Encoding::Utf8 : Encoding::Win1251;
+        break;
+    }
+    }
 
     const qsizetype firstBreak = text.indexOf(u'\n');
-    doc.crlf = firstBreak < 0 ? defaultCrlf() : firstBreak > 0 && text.at(firstBreak - 1) == u'\r';
+    doc.crlf = firstBreak < 0 ? defaultCrlf(doc.encoding) : firstBreak > 0 && text.at(firstBreak - 1) == u'\r';
 
     QStringList rows = text.split(u'\n');
     if (rows.last().isEmpty())
@@ -135,7 +156,7 @@ QByteArray IniFile::serialise(const Document &doc, bool *ok) const
     QString text;
     for (const Line &line : doc.lines)
         text += line.text + eol;
-    if (m_encoding == Encoding::Win1251)
+    if (doc.encoding == Encoding::Win1251)
         return toWin1251(text, ok);
     if (ok)
         *ok = true;
@@ -183,9 +204,9 @@ bool IniFile::commit(const Document &doc)
     return file.commit();
 }
 
-bool IniFile::canStore(const QString &text) const
+bool IniFile::canStore(Encoding encoding, const QString &text)
 {
-    return m_encoding != Encoding::Win1251 || fitsWin1251(text);
+    return encoding != Encoding::Win1251 || fitsWin1251(text);
 }
 
 IniFile::Range IniFile::findSection(const Document &doc, const QString &section)
@@ -284,11 +305,8 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     if (hasBreak(sectionName) || sectionName.contains(u']') || keyName.isEmpty() || hasBreak(keyName)
         || keyName.contains(u'=') || keyName.startsWith(u'[') || keyName.startsWith(u';'))
         return false;
-    if (!canStore(sectionName + keyName + stored))
-        return false;
-
     const std::optional<Document> loaded = currentForChange();
-    if (!loaded)
+    if (!loaded || !canStore(loaded->encoding, sectionName + keyName + stored))
         return false;
     Document doc = *loaded;
 

@@ -13,7 +13,10 @@ namespace kv::platform {
 
 class IniFile {
 public:
-    enum class Encoding { Utf8, Win1251 };
+    // Detect: each text is read as UTF-8 when its bytes are UTF-8 and as WIN1251 otherwise
+    // (a file written by a workstation in the Windows code page), and written back in the
+    // encoding it had; a new, empty or ASCII-only text is UTF-8.
+    enum class Encoding { Utf8, Win1251, Detect };
     // Line ending of a file that has none yet; an existing file keeps its own.
     // ByEncoding: CRLF for WIN1251 (files shared with Windows programs), LF for UTF-8.
     enum class LineEnding { ByEncoding, Lf, CrLf };
@@ -21,7 +24,7 @@ public:
     // A file on disk. Like the profile routines, every call works on the file as it is now
     // (reads read it, writes read, merge and replace it atomically), so two objects over
     // one file never lose each other's writes. A missing file reads as empty.
-    explicit IniFile(const QString &path, Encoding encoding = Encoding::Utf8,
+    explicit IniFile(const QString &path, Encoding encoding = Encoding::Detect,
                      LineEnding newFileEnding = LineEnding::ByEncoding);
 
     // Ini text held in memory, e.g. a database blob; writes change only this object.
@@ -33,6 +36,8 @@ public:
 
     QString path() const { return m_path; }
     Encoding encoding() const { return m_encoding; }
+    // The encoding the text is in now (for Detect, the one found): Utf8 or Win1251.
+    Encoding textEncoding() const;
 
     // The trimmed value; the default only when the key is missing (an empty value is "").
     QString readString(const QString &section, const QString &key,
@@ -71,6 +76,7 @@ private:
     };
     struct Document {
         QList<Line> lines;
+        Encoding encoding = Encoding::Utf8; // Utf8 or Win1251, never Detect
         bool crlf = false;
         bool bom = false;
     };
@@ -86,14 +92,14 @@ private:
     static Range findSection(const Document &doc, const QString &section);
     static qsizetype findKey(const Document &doc, Range range, const QString &key);
 
-    bool defaultCrlf() const;
+    bool defaultCrlf(Encoding encoding) const;
     Document parse(const QByteArray &bytes) const;
     QByteArray serialise(const Document &doc, bool *ok) const;
     std::optional<Document> load() const;
     Document current() const;
     std::optional<Document> currentForChange() const;
     bool commit(const Document &doc);
-    bool canStore(const QString &text) const;
+    static bool canStore(Encoding encoding, const QString &text);
 
     QString m_path; // empty for an in-memory object
     Encoding m_encoding;

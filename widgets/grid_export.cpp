@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -243,6 +245,40 @@ bool openFile(const QString &path, const GridExport::Opener &open)
     return open ? open(path) : kv::platform::openWithDesktop(path);
 }
 
+// Copies the file over whatever the target was, all or nothing.
+bool copyInto(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    target.setDirectWriteFallback(true);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (target.write(bytes) != bytes.size()) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+
+// Nothing opens the sheet: the user may keep it where he chooses; the temporary file goes.
+bool offerToSave(const QString &path)
+{
+    const QString target = Messages::saveFileName(
+        GridExport::noHandlerCaption(), GridExport::savingFolder() + QStringLiteral("/Результат запроса.xlsx"),
+        QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx"));
+    bool saved = false;
+    if (!target.isEmpty()) {
+        saved = copyInto(path, target);
+        if (!saved)
+            Messages::error(QStringLiteral("Ошибка сохранения файла ") + target);
+    }
+    QFile::remove(path);
+    return saved;
+}
+
 // Writes, then opens; what goes wrong is shown.
 template <typename Write>
 bool writeAndOpen(Dataset &ds, const GridExport::Opener &open, Write write)
@@ -259,11 +295,7 @@ bool writeAndOpen(Dataset &ds, const GridExport::Opener &open, Write write)
         Messages::error(QString::fromUtf8(e.what()));
         return false;
     }
-    if (!openFile(path, open)) {
-        Messages::warning(GridExport::noHandlerText(path));
-        return false;
-    }
-    return true;
+    return openFile(path, open) || offerToSave(path);
 }
 
 } // namespace
@@ -280,9 +312,15 @@ QString GridExport::exportFolder()
     return folder;
 }
 
-QString GridExport::noHandlerText(const QString &path)
+QString GridExport::noHandlerCaption()
 {
-    return QStringLiteral("Не найдена программа для открытия файла ") + path;
+    return QStringLiteral("Не найдена программа для открытия таблицы. Сохранить таблицу в файл");
+}
+
+QString GridExport::savingFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 QString GridExport::writeExcel(Dataset &ds, const ExcelTexts &texts, const QList<int> &columns)

@@ -1,6 +1,7 @@
 #pragma once
 // Exporting a list to a spreadsheet: an .xlsx file in a private temporary folder,
-// opened with whatever the desktop has registered for it.
+// opened with whatever the desktop has registered for it, or saved where the user
+// chooses when nothing opens it.
 #include <QList>
 #include <QString>
 #include <functional>
@@ -49,13 +50,18 @@ public:
 
     // The commands: the wait cursor while writing, the file opened with `open`, the
     // dataset's current row on its first row afterwards; failures shown as messages.
-    // True when the file was written and opened.
+    // When nothing opens the file, a save dialog (caption noHandlerCaption(), starting in
+    // savingFolder() with the name "Результат запроса.xlsx") offers to keep it, since the
+    // temporary folder is emptied at logout; the temporary file goes either way.
+    // True when the file was written and then opened or saved.
     static bool exportToExcel(data::Dataset &ds, const ExcelTexts &texts, const QList<int> &columns = {},
                               const Opener &open = {});
     static bool exportToOfficeSheet(data::Dataset &ds, const Opener &open = {});
 
-    // "Не найдена программа для открытия файла " + path
-    static QString noHandlerText(const QString &path);
+    // "Не найдена программа для открытия таблицы. Сохранить таблицу в файл"
+    static QString noHandlerCaption();
+    // The user's documents folder, or the home folder when there is none.
+    static QString savingFolder();
 };
 
 } // namespace kv::widgets

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
@@ -53,6 +54,33 @@ bool routeClose(QWidget *w, QEvent *event)
         return true;
     }
     return false;
+}
+
+// Whether the window's content takes all the room it is given both ways (a grid, a tree).
+bool growsBothWays(const QWidget *w)
+{
+    Qt::Orientations directions = w->sizePolicy().expandingDirections();
+    if (const QLayout *layout = w->layout())
+        directions |= layout->expandingDirections();
+    return directions == (Qt::Horizontal | Qt::Vertical);
+}
+
+// The size of a child window with no stored layout: the main window's whole window area
+// for content that grows both ways (lists and journals), else the size its content asks
+// for, within that area.
+void sizeToContent(QMdiSubWindow *sub, const QWidget *content)
+{
+    const QMdiArea *area = sub->mdiArea();
+    if (!area)
+        return;
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty())
+        return;
+    if (growsBothWays(content)) {
+        sub->setGeometry(QRect(QPoint(0, 0), room));
+        return;
+    }
+    sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()).boundedTo(room));
 }
 
 QString localDataPath()
@@ -128,9 +156,11 @@ void WindowBase::finishCreation()
     }
     // An embedded window neither loads nor stores a size: it would overwrite the
     // layout its child-window form keeps.
+    bool restored = false;
     if (m_mode != WindowMode::Embedded && !m_section.isEmpty()) {
         const platform::IniFile ini(iniPath());
-        if (ini.hasSection(m_section)) {
+        // A size counts as stored when both its values are there.
+        if (ini.hasKey(m_section, QStringLiteral("Width")) && ini.hasKey(m_section, QStringLiteral("Height"))) {
             QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
             const QRect g = w->geometry();
             const int width = ini.readInteger(m_section, QStringLiteral("Width"), g.width());
@@ -138,8 +168,11 @@ void WindowBase::finishCreation()
             const int left = ini.readInteger(m_section, QStringLiteral("Left"), g.x());
             const int top = ini.readInteger(m_section, QStringLiteral("Top"), g.y());
             w->setGeometry(left, top, std::max(width, 50), std::max(height, 50));
+            restored = true;
         }
     }
+    if (!restored && m_sub)
+        sizeToContent(m_sub, this);
     if (m_mode == WindowMode::MdiChild && m_sub)
         m_sub->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -195,6 +228,7 @@ void ChildWindow::finishCreation()
         m_sub = MainFrame::instance()->addChildWindow(this);
         if (m_sub) {
             m_sub->installEventFilter(this);
+            sizeToContent(m_sub, this);
             m_sub->show();
         }
     }

@@ -33,7 +33,9 @@ public:
 
     // Ends the creation: a descendant calls it at the end of its constructor, after
     // building its controls and setting its storage section. Places the window in its
-    // mode and loads its stored size and position (an embedded window loads none).
+    // mode and loads its stored size and position (an embedded window loads none). A child
+    // window with none stored fills the main window's window area when its content grows
+    // both ways (lists, journals) and otherwise opens at the size its content asks for.
     void finishCreation();
     // Writes the size and position now (also done when the window is destroyed).
     void storeLayout();
@@ -61,7 +63,8 @@ public:
     ChildWindow(QWidget *owner, QWidget *parentPanel);
 
     bool isEmbedded() const { return !m_parentPanel.isNull(); }
-    // Places the window: embedded in its panel, or as a child of the main window.
+    // Places the window: embedded in its panel, or as a child of the main window sized
+    // like a WindowBase child with no stored layout.
     void finishCreation();
     bool canChange() const { return true; }
 

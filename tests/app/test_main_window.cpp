@@ -193,6 +193,36 @@ private slots:
         QTRY_VERIFY(!MainWindow::listWindow(list));
     }
 
+    // With no stored layout a list, a journal or a book fills the main window's window area.
+    void listFillsTheWindowAreaWithNothingStored_data()
+    {
+        QTest::addColumn<List>("list");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("card index") << List::CardIndex << "Spisok";
+        QTest::newRow("journal") << List::IncomingJournal << "Jurnal_Vxod";
+        QTest::newRow("book") << List::DocumentKinds << "Sp_Vid_Doc";
+    }
+    void listFillsTheWindowAreaWithNothingStored()
+    {
+        QFETCH(List, list);
+        QFETCH(QString, section);
+        IniFile(ini()).eraseSection(section);
+        ScriptedMessages messages;
+        MainWindow f;
+        f.resize(1024, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        ListWindow *w = f.openList(list);
+        QVERIFY(w && w->subWindow());
+        const QSize room = f.mdiArea()->viewport()->size();
+        QVERIFY(room.height() > 500);
+        QCOMPARE(w->subWindow()->geometry(), QRect(QPoint(0, 0), room));
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        f.closeListedWindow();
+        QTRY_VERIFY(!MainWindow::listWindow(list));
+        IniFile(ini()).eraseSection(section);
+    }
+
     void failingNavigatorDropsTheWindow()
     {
         ScriptedMessages messages;
@@ -423,6 +453,44 @@ private slots:
         QCOMPARE(IniFile(ini()).readInteger("BaseSetting", "RecordLimit"), 250);
         for (const QueryParameters *set : {&f.m_queryParams, &f.m_queryParamsWithEmployee, &f.m_queryParamsWithAcquaintance})
             QCOMPARE(set->at(0).value.toInt(), 250);
+        IniFile(ini()).deleteKey("BaseSetting", "RecordLimit");
+        m_dm->RecordLimit = 500;
+    }
+
+    // 0 is a limit like any other (the lists fetch none); what is not a whole number of
+    // at least 0 is refused; the limit it already has is not written again.
+    void rowLimitValues_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("stored"); // the ini value afterwards, "" when none
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("zero") << "0" << 0 << "0" << false;
+        QTest::newRow("blanks around") << " 200 " << 200 << "200" << false;
+        QTest::newRow("unchanged") << "500" << 500 << "" << false;
+        QTest::newRow("negative") << "-5" << 500 << "" << true;
+        QTest::newRow("not a number") << "сто" << 500 << "" << true;
+        QTest::newRow("empty") << "" << 500 << "" << true;
+    }
+    void rowLimitValues()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, limit);
+        QFETCH(QString, stored);
+        QFETCH(bool, refused);
+        m_dm->RecordLimit = 500;
+        IniFile(ini()).deleteKey("BaseSetting", "RecordLimit");
+        MainWindow f;
+        ScriptedMessages messages;
+        messages.expectInput(typed, "Количество отображаемых записей");
+        if (refused)
+            messages.expect(kv::platform::Messages::Kind::Warning, "Число записей должно быть целым числом не меньше нуля");
+        f.askRowLimit();
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        QCOMPARE(m_dm->RecordLimit, limit);
+        QCOMPARE(IniFile(ini()).readString("BaseSetting", "RecordLimit"), stored);
+        for (const QueryParameters *set : {&f.m_queryParams, &f.m_queryParamsWithEmployee, &f.m_queryParamsWithAcquaintance})
+            QCOMPARE(set->at(0).value.toInt(), limit);
         IniFile(ini()).deleteKey("BaseSetting", "RecordLimit");
         m_dm->RecordLimit = 500;
     }

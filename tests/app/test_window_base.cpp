@@ -10,11 +10,13 @@
 #include "test_support.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <QVBoxLayout>
 
 using namespace kv::windows;
 using kv::platform::Messages;
@@ -40,7 +42,46 @@ public:
         finishCreation();
     }
 };
+
+// What a window holds decides its size when none is stored.
+enum class Content { Text, Form, TallForm };
+
+void fill(QWidget *w, Content content)
+{
+    auto *layout = new QVBoxLayout(w);
+    if (content == Content::Text) {
+        layout->addWidget(new QLabel("Журнал"));
+        layout->addWidget(new QPlainTextEdit);
+        return;
+    }
+    layout->addWidget(new QLabel("Число отображаемых записей"));
+    auto *edit = new QLineEdit;
+    if (content == Content::TallForm)
+        edit->setMinimumHeight(2000);
+    layout->addWidget(edit);
+}
+
+class FilledWindow : public WindowBase {
+public:
+    FilledWindow(QWidget *owner, Content content) : WindowBase(owner, true)
+    {
+        fill(this, content);
+        setStorageSection("Nothing_Stored");
+        finishCreation();
+    }
+};
+
+class FilledChild : public ChildWindow {
+public:
+    FilledChild(QWidget *owner, Content content) : ChildWindow(owner)
+    {
+        fill(this, content);
+        finishCreation();
+    }
+};
 } // namespace
+
+Q_DECLARE_METATYPE(Content)
 
 class TestFormStyle : public QObject {
     Q_OBJECT
@@ -104,6 +145,51 @@ private slots:
             embedded.resize(50, 60);
         }
         QCOMPARE(kv::platform::IniFile(ini).readInteger("Spisok", "Width"), 400);
+    }
+
+    // Nothing stored: content that grows both ways fills the main window's window area;
+    // other content gets the size it asks for, within that area.
+    void sizeWithNothingStored_data()
+    {
+        QTest::addColumn<bool>("lighterBase");
+        QTest::addColumn<Content>("content");
+        QTest::newRow("list-like") << false << Content::Text;
+        QTest::newRow("form") << false << Content::Form;
+        QTest::newRow("form taller than the area") << false << Content::TallForm;
+        QTest::newRow("lighter base, list-like") << true << Content::Text;
+        QTest::newRow("lighter base, form") << true << Content::Form;
+    }
+    void sizeWithNothingStored()
+    {
+        QFETCH(bool, lighterBase);
+        QFETCH(Content, content);
+        kv::platform::IniFile(m_env.localData() + "/setup.ini").eraseSection("Nothing_Stored");
+        CountingFrame frame;
+        frame.resize(1024, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QWidget *w = lighterBase ? static_cast<QWidget *>(new FilledChild(&frame, content))
+                                 : new FilledWindow(&frame, content);
+        QMdiSubWindow *sub = frame.mdiArea()->subWindowList().value(0);
+        QVERIFY(sub);
+        QCOMPARE(sub->widget(), w);
+        const QSize room = frame.mdiArea()->viewport()->size();
+        QVERIFY(room.height() > 500);
+        switch (content) {
+        case Content::Text:
+            QCOMPARE(sub->geometry(), QRect(QPoint(0, 0), room));
+            break;
+        case Content::Form:
+            QCOMPARE(sub->size(), sub->sizeHint());
+            QVERIFY(sub->height() < room.height() / 2);
+            QVERIFY(w->height() >= w->minimumSizeHint().height());
+            break;
+        case Content::TallForm:
+            QCOMPARE(sub->height(), room.height());
+            QCOMPARE(sub->width(), sub->sizeHint().width());
+            break;
+        }
+        frame.closeChildWindow(w);
     }
 
     void waitMessageFitsItsText()

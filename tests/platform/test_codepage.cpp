@@ -16,6 +16,8 @@ private slots:
     void knownCharacters();
     void unrepresentable_data();
     void unrepresentable();
+    void utf8OrWin1251_data();
+    void utf8OrWin1251();
 };
 
 void TestCodepage::everyByteRoundTrips()
@@ -96,6 +98,34 @@ void TestCodepage::unrepresentable()
     QCOMPARE(toWin1251(text, &ok), bytes);
     QCOMPARE(ok, fits);
     QCOMPARE(fitsWin1251(text), fits);
+}
+
+void TestCodepage::utf8OrWin1251_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QByteArray() << true << QString();
+    QTest::newRow("ASCII") << QByteArray("Sema=Other\r\n") << true << u"Sema=Other\r\n"_s;
+    QTest::newRow("UTF-8 Cyrillic") << u"Sema=Долмар"_s.toUtf8() << true << u"Sema=Долмар"_s;
+    QTest::newRow("WIN1251 Cyrillic") << QByteArray("Sema=\xC4\xEE\xEB\xEC\xE0\xF0") << false << u"Sema=Долмар"_s;
+    QTest::newRow("WIN1251 capitals") << QByteArray("\xC0\xC1\xC2 \xA8\xB9") << false << u"АБВ Ё№"_s;
+    QTest::newRow("WIN1251 letter before a sign") << QByteArray("\xD0\xB9") << true << u"й"_s; // "Р№" reads as UTF-8
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("\xD0") << false << u"Р"_s;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false << u"АЇ"_s;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false
+                                       << u"н\u00A0Ђ"_s;
+}
+
+void TestCodepage::utf8OrWin1251()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QFETCH(QString, text);
+    QCOMPARE(isUtf8(bytes), utf8);
+    bool wasUtf8 = !utf8;
+    QCOMPARE(fromUtf8OrWin1251(bytes, &wasUtf8), text);
+    QCOMPARE(wasUtf8, utf8);
 }
 
 QTEST_APPLESS_MAIN(TestCodepage)

@@ -61,6 +61,8 @@ private slots:
     void eraseSectionAndDeleteKey();
     void windowsFileWithCrlfAndBlanks();
     void win1251RoundTrip();
+    void encodingOfEachFile_data();
+    void encodingOfEachFile();
     void lineEndingOfNewAndExistingFiles_data();
     void lineEndingOfNewAndExistingFiles();
     void inMemoryBlob();
@@ -257,6 +259,61 @@ void TestIniFile::win1251RoundTrip()
     IniFile utf8(file(u"u.ini"_s));
     QVERIFY(utf8.writeString(u"Поля"_s, u"Имя"_s, u"中文"_s));
     QCOMPARE(readBytes(file(u"u.ini"_s)), (u"[Поля]\nИмя=中文\n"_s).toUtf8());
+}
+
+void TestIniFile::encodingOfEachFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file
+    QTest::addColumn<Enc>("found");
+    QTest::addColumn<QString>("sema"); // [programm] sema as read
+    QTest::addColumn<QString>("written"); // Programm/Operator after the write
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray none = "<none>";
+    // setup.ini of a workstation that wrote it in the Windows code page.
+    const QByteArray windows = "[basesetting]\r\nserver=srv\r\nrecordlimit=300\r\n\r\n"
+                               "[programm]\r\nsema=\xC4\xEE\xEB\xEC\xE0\xF0\r\n";
+    QTest::newRow("WIN1251 from a workstation")
+        << windows << Enc::Win1251 << u"Долмар"_s << u"Пётр №1"_s
+        << windows + "Operator=\xCF\xB8\xF2\xF0 \xB9" "1\r\n";
+    QTest::newRow("UTF-8") << (u"[Programm]\nSema=Долмар\n"_s).toUtf8() << Enc::Utf8 << u"Долмар"_s
+                           << u"Пётр №1"_s << (u"[Programm]\nSema=Долмар\nOperator=Пётр №1\n"_s).toUtf8();
+    QTest::newRow("UTF-8 with byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + (u"[Programm]\r\nSema=Долмар\r\n"_s).toUtf8() << Enc::Utf8 << u"Долмар"_s
+        << u"Пётр"_s << QByteArray("\xEF\xBB\xBF") + (u"[Programm]\r\nSema=Долмар\r\nOperator=Пётр\r\n"_s).toUtf8();
+    QTest::newRow("ASCII only") << QByteArray("[Programm]\r\nSema=Other\r\n") << Enc::Utf8 << u"Other"_s << u"Пётр"_s
+                                << QByteArray("[Programm]\r\nSema=Other\r\n") + (u"Operator=Пётр\r\n"_s).toUtf8();
+    QTest::newRow("no file") << none << Enc::Utf8 << QString() << u"Пётр"_s << (u"[Programm]\nOperator=Пётр\n"_s).toUtf8();
+    // The code page has no such letters: nothing is written, the file stays as it was.
+    QTest::newRow("WIN1251 refuses what it cannot hold")
+        << windows << Enc::Win1251 << u"Долмар"_s << u"中文"_s << windows;
+}
+
+void TestIniFile::encodingOfEachFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Enc, found);
+    QFETCH(QString, sema);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, after);
+    const QString path = file(u"setup.ini"_s);
+    if (before != "<none>")
+        writeBytes(path, before);
+    IniFile ini(path); // the encoding is found per file
+    QCOMPARE(ini.encoding(), Enc::Detect);
+    QCOMPARE(ini.textEncoding(), found);
+    QCOMPARE(ini.readString(u"Programm"_s, u"Sema"_s), sema);
+    QCOMPARE(ini.writeString(u"Programm"_s, u"Operator"_s, written), after != before);
+    QCOMPARE(readBytes(path), after);
+    if (after != before)
+        QCOMPARE(IniFile(path).readString(u"PROGRAMM"_s, u"operator"_s), written);
+    QCOMPARE(IniFile(path).textEncoding(), found);
+    if (found == Enc::Win1251) // keys and numbers whatever the letter case
+        QCOMPARE(ini.readInteger(u"BaseSetting"_s, u"RecordLimit"_s), 300);
+
+    // The same bytes in memory are read the same way.
+    const IniFile blob = IniFile::fromBytes(readBytes(path), Enc::Detect);
+    QCOMPARE(blob.textEncoding(), found);
+    QCOMPARE(blob.toBytes(), after);
 }
 
 void TestIniFile::lineEndingOfNewAndExistingFiles_data()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QTemporaryDir>
@@ -122,6 +123,13 @@ QString numberFormat(const QString &path, const QString &styleIndex)
             return formats.value(r.attributes().value("numFmtId").toString());
     }
     return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 QString excelSerial(const QDate &d)
@@ -285,21 +293,59 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void noHandlerWarns()
+    // Nothing opens the sheet: a save dialog starting in the documents folder offers to
+    // keep it; the temporary file goes whatever the answer.
+    void noHandlerOffersToSave_data()
     {
+        QTest::addColumn<bool>("documentsFolder"); // the home folder has "Documents"
+        QTest::addColumn<QString>("answer");       // relative to the home folder; "" cancels
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("saved in the documents folder") << true << "Documents/Письма.xlsx" << true << false;
+        QTest::newRow("no documents folder: starts at home") << false << "Письма.xlsx" << true << false;
+        QTest::newRow("over an existing file") << true << "Documents/old.xlsx" << true << false;
+        QTest::newRow("cancelled") << true << "" << false << false;
+        QTest::newRow("folder that does not exist") << true << "missing/Письма.xlsx" << false << true;
+    }
+    void noHandlerOffersToSave()
+    {
+        QFETCH(bool, documentsFolder);
+        QFETCH(QString, answer);
+        QFETCH(bool, saved);
+        QFETCH(bool, error);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        if (documentsFolder)
+            QVERIFY(QDir(home.path()).mkdir("Documents"));
+        const QString start = home.path() + (documentsFolder ? "/Documents" : "");
+        QCOMPARE(GridExport::savingFolder(), start);
+        const QString target = answer.isEmpty() ? QString() : home.filePath(answer);
+        if (answer.endsWith("old.xlsx"))
+            writeFile(target, "old");
+
         auto ds = letters();
         ScriptedMessages msgs;
-        msgs.expect(Messages::Kind::Warning, "Не найдена программа для открытия файла ");
+        msgs.expectPath(Messages::Kind::SaveFile, target);
+        if (error)
+            msgs.expect(Messages::Kind::Error, "Ошибка сохранения файла " + target);
         QString path;
         ds->setCurrentRow(1);
-        QVERIFY(!GridExport::exportToOfficeSheet(*ds, [&](const QString &p) {
+        QCOMPARE(GridExport::exportToOfficeSheet(*ds, [&](const QString &p) {
             path = p;
             return false;
-        }));
+        }), saved);
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
-        QCOMPARE(msgs.shown().at(0).text, GridExport::noHandlerText(path));
-        QCOMPARE(msgs.shown().at(0).text, "Не найдена программа для открытия файла " + path);
+        QCOMPARE(msgs.shown().at(0).caption, GridExport::noHandlerCaption());
+        QCOMPARE(msgs.shown().at(0).text, start + "/Результат запроса.xlsx");
+        QVERIFY(!path.isEmpty());
+        QVERIFY(!QFile::exists(path)); // nothing left in the runtime folder
+        QCOMPARE(QFile::exists(target), saved);
+        if (saved)
+            QCOMPARE(readSheet(target).cells.value("C3"), QString("Ответ"));
         QCOMPARE(ds->currentRow(), 0);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void unwritableFolderIsAnErrorAndCursorComesBack()

@@ -1,11 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (labels: unit, db, server, gui).
 # Extra arguments go to ctest, e.g. ./test.sh -L db
+#
+# ./test.sh --sanitize [ctest arguments]: the same tests from a Debug build with
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ (Qt's own type
+# checks of Debug builds are on there too). Any finding fails the test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
 scripts/install-deps.sh
-scripts/build.sh
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  if [ ! -f build-sanitize/build.ninja ]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON "${launcher[@]}" >/dev/null
+  fi
+  cmake --build build-sanitize -j"$(nproc)"
+  # The embedded Firebird engine (libEngine12.so, loaded into every db test) and the
+  # client library keep their caches, thread data and plugin objects until the process
+  # ends and free none of it: LeakSanitizer would report those as leaks in every db test.
+  # cmake/lsan.supp names only those libraries, so our own leaks are still reported.
+  export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_init_order=1:abort_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cd build-sanitize
+else
+  scripts/build.sh
+  cd build
+fi
 export QT_QPA_PLATFORM=offscreen
-cd build
 ctest --output-on-failure -j"$(nproc)" "$@"

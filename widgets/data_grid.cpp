@@ -134,7 +134,22 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_indicator->viewport()->installEventFilter(this);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The view, its headers and the model are deleted by QWidget's destructor, after this
+    // part of the grid is gone, and still signal as they go (a header resizes its sections
+    // while the view is taken down): nothing of theirs may reach the grid any more.
+    for (const auto &c : m_dsConnections)
+        disconnect(c);
+    m_dsConnections.clear();
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
+    m_view->setKeyHook({});
+    m_view->viewport()->removeEventFilter(this);
+    m_titles->viewport()->removeEventFilter(this);
+    m_indicator->viewport()->removeEventFilter(this);
+}
 
 QTableView *DataGrid::view() const { return m_view; }
 

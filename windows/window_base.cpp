@@ -182,7 +182,9 @@ void WindowBase::storeLayout()
 {
     if (m_mode == WindowMode::Embedded || m_section.isEmpty() || !m_created)
         return;
-    const QWidget *w = m_sub ? static_cast<QWidget *>(m_sub.data()) : this;
+    // The sub-window is this window's parent; it is taken as a QWidget, since it may be in
+    // its destructor (deleting this window) and no QMdiSubWindow any more.
+    const QWidget *w = !m_sub.isNull() && parentWidget() ? parentWidget() : this;
     const QRect g = w->geometry();
     platform::IniFile ini(iniPath());
     ini.writeInteger(m_section, QStringLiteral("Height"), g.height());
@@ -193,7 +195,10 @@ void WindowBase::storeLayout()
 
 bool WindowBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_sub) {
+    // The type is looked at first: a sub-window being destroyed still sends events (a
+    // child removed), and is no QMdiSubWindow any more to compare with.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Close || type == QEvent::WindowActivate) && watched == m_sub) {
         if (event->type() == QEvent::Close) {
             if (routeClose(this, event))
                 return true;
@@ -236,7 +241,9 @@ void ChildWindow::finishCreation()
 
 bool ChildWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_sub) {
+    // As in WindowBase: the type first, the sub-window may be in its destructor.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Close || type == QEvent::WindowActivate) && watched == m_sub) {
         if (event->type() == QEvent::Close && routeClose(this, event))
             return true;
         if (event->type() == QEvent::WindowActivate && MainFrame::instance())

@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace Firebird;
 
@@ -43,70 +45,201 @@ qint64 pow10(int n)
 [[noreturn]] void badValue(const QString &param, const QVariant &v, const char *what)
 {
     throw Error::client(QStringLiteral("Недопустимое значение параметра %1: \"%2\" (%3)")
-                            .arg(param, v.toString(), QString::fromLatin1(what)));
+                            .arg(param, v.toString().left(100), QString::fromUtf8(what)));
 }
 
+// Firebird keeps dates from 1 January 1 to 31 December 9999.
+bool isStorableDate(const QDate &d)
+{
+    return d.isValid() && d.year() >= 1 && d.year() <= 9999;
+}
+
+// A QDate or QDateTime that is not a valid one is refused, never stored as day 0:
+// a caller that means null passes a null QVariant.
 QDate toDate(const QString &param, const QVariant &v)
 {
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString s = v.toString().trimmed();
-    QDate d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid())
-        d = QDate::fromString(s, Qt::ISODate);
-    if (!d.isValid())
+    QDate d;
+    if (v.metaType().id() == QMetaType::QDate) {
+        d = v.toDate();
+    } else if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        d = dt.isValid() ? dt.date() : QDate();
+    } else {
+        const QString s = v.toString().trimmed();
+        d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+        if (!d.isValid())
+            d = QDate::fromString(s, Qt::ISODate);
+    }
+    if (!isStorableDate(d))
         badValue(param, v, "дата");
     return d;
 }
 
 QDateTime toDateTime(const QString &param, const QVariant &v)
 {
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid() || !isStorableDate(dt.date()))
+            badValue(param, v, "дата и время");
+        return dt;
+    }
     if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate().startOfDay();
+        return toDate(param, v).startOfDay();
     const QString s = v.toString().trimmed();
     QDateTime dt = QDateTime::fromString(s, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
+    if (!dt.isValid() || !isStorableDate(dt.date()))
         return toDate(param, v).startOfDay();
     return dt;
 }
 
-// Parses an integer or a fixed-point value scaled by 10^-scale.
+// Decimal text (sign, digits, one point, an optional exponent) as an integer scaled by
+// 10^digits, computed on the digits themselves; extra fraction digits are rounded half
+// away from zero. Nothing when it is not such a number or does not fit in 64 bits.
+std::optional<qint64> parseScaledDecimal(QStringView s, int digits)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        negative = s[i++] == u'-';
+    QVarLengthArray<char, 40> mantissa; // significant digits, leading zeros dropped
+    int fraction = 0;                   // digits after the point
+    bool point = false, anyDigit = false;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            anyDigit = true;
+            if (point)
+                ++fraction;
+            if (c != u'0' || !mantissa.isEmpty())
+                mantissa.append(char(c - u'0'));
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    int exponent = 0;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            expNegative = s[i++] == u'-';
+        const qsizetype first = i;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            exponent = std::min(exponent * 10 + (s[i].unicode() - u'0'), 100000);
+        if (i == first)
+            return std::nullopt;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    if (mantissa.isEmpty())
+        return 0;
+
+    // value = mantissa * 10^shift, at the wanted scale
+    const int shift = exponent - fraction + digits;
+    const qsizetype kept = shift >= 0 ? mantissa.size() : mantissa.size() + shift;
+    quint64 acc = 0;
+    auto push = [&acc](int digit) {
+        if (acc > (std::numeric_limits<quint64>::max() - quint64(digit)) / 10)
+            return false;
+        acc = acc * 10 + quint64(digit);
+        return true;
+    };
+    for (qsizetype k = 0; k < kept; ++k)
+        if (!push(mantissa[k]))
+            return std::nullopt;
+    for (int k = 0; k < shift; ++k)
+        if (!push(0))
+            return std::nullopt;
+    if (kept >= 0 && kept < mantissa.size() && mantissa[kept] >= 5) {
+        if (acc == std::numeric_limits<quint64>::max())
+            return std::nullopt;
+        ++acc;
+    }
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    if (acc > limit)
+        return std::nullopt;
+    return negative ? qint64(0 - acc) : qint64(acc);
+}
+
+// An integer or a fixed-point value scaled by 10^-scale, converted exactly: text digit
+// by digit, a double through its shortest decimal form.
 qint64 toScaled(const QString &param, const QVariant &v, int scale)
 {
     const int id = v.metaType().id();
     if (id == QMetaType::Bool)
         return v.toBool() ? pow10(-scale) : 0;
+    QString text;
     if (id == QMetaType::Double || id == QMetaType::Float) {
-        const double d = v.toDouble() * static_cast<double>(pow10(-scale));
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
             badValue(param, v, "число");
-        return std::llround(d);
+        text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    } else {
+        text = v.toString().trimmed();
+        text.remove(u' ').remove(QChar(0xA0));
+        text.replace(u',', u'.');
     }
-    bool ok = false;
-    if (id == QMetaType::QString || id == QMetaType::QByteArray) {
-        QString s = v.toString().trimmed();
-        s.remove(u' ').remove(QChar(0xA0));
-        s.replace(u',', u'.');
-        if (scale == 0) {
-            const qint64 r = s.toLongLong(&ok);
-            if (ok)
-                return r;
-        }
-        const double d = s.toDouble(&ok);
-        if (!ok)
-            badValue(param, v, "число");
-        return std::llround(d * static_cast<double>(pow10(-scale)));
+    const std::optional<qint64> r = parseScaledDecimal(text, -scale);
+    if (!r)
+        badValue(param, v, "не число или число вне допустимого диапазона");
+    return *r;
+}
+
+// Bytes one character of a character set takes at most.
+int bytesPerChar(unsigned charset)
+{
+    switch (charset) {
+    case 3: return 3; // UNICODE_FSS
+    case 4: return 4; // UTF8
+    default: return 1;
     }
-    const qint64 r = v.toLongLong(&ok);
-    if (!ok)
-        badValue(param, v, "число");
-    return r * pow10(-scale);
+}
+
+// Characters of a text, a pair of surrogates being one.
+qsizetype charCount(QStringView s)
+{
+    qsizetype n = 0;
+    for (const QChar c : s)
+        if (!c.isLowSurrogate())
+            ++n;
+    return n;
+}
+
+constexpr qsizetype kMaxVarchar = 32765; // bytes of the longest VARCHAR
+
+// The bytes of a text parameter, checked against what the parameter can hold. Trailing
+// blanks beyond it are dropped as the server drops them; anything else is refused.
+QByteArray textParam(const QString &param, const Column &c, const QVariant &v)
+{
+    const bool bytes = v.metaType().id() == QMetaType::QByteArray;
+    QByteArray out = bytes ? v.toByteArray() : v.toString().toUtf8();
+    const bool known = c.type != SQL_NULL;
+    const qsizetype capacity = known ? qsizetype(c.length) : kMaxVarchar;
+    const bool countChars = known && !bytes && c.charset != kCharsetOctets;
+    const qsizetype maxLength = countChars ? capacity / bytesPerChar(c.charset) : capacity;
+    auto lengthOf = [&](const QByteArray &b) { return countChars ? charCount(QString::fromUtf8(b)) : b.size(); };
+    if (out.size() <= maxLength || (out.size() <= capacity && lengthOf(out) <= maxLength))
+        return out;
+    qsizetype end = out.size();
+    while (end > 0 && out[end - 1] == ' ')
+        --end;
+    out.truncate(end);
+    const qsizetype length = lengthOf(out);
+    if (length > maxLength || out.size() > capacity)
+        throw Error::client(
+            QStringLiteral("Значение параметра %1 не помещается в поле: длина %2, наибольшая допустимая %3")
+                .arg(param)
+                .arg(length)
+                .arg(maxLength));
+    return out;
 }
 
 bool isTextType(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
@@ -275,7 +408,8 @@ void Statement::fillInput(Transaction &tr)
             const QVariant &v = m_values[i];
             const unsigned idx = static_cast<unsigned>(i);
             if (isTextType(c.type) || c.type == SQL_NULL) {
-                texts[i] = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+                if (v.isValid() && !v.isNull())
+                    texts[i] = textParam(c.name.isEmpty() ? QString::number(i + 1) : c.name, c, v);
                 b->setType(&st, idx, SQL_VARYING + 1);
                 b->setLength(&st, idx, std::max<unsigned>(1, static_cast<unsigned>(texts[i].size())));
                 if (c.type == SQL_NULL)
@@ -302,7 +436,7 @@ void Statement::fillInput(Transaction &tr)
             *nullInd = 0;
             if (isTextType(c.type) || c.type == SQL_NULL) {
                 const QByteArray &t = texts[i];
-                const auto len = static_cast<unsigned short>(t.size());
+                const auto len = static_cast<unsigned short>(t.size()); // at most kMaxVarchar
                 std::memcpy(data, &len, sizeof len);
                 std::memcpy(data + sizeof len, t.constData(), static_cast<size_t>(t.size()));
                 continue;

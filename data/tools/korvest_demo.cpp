@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 using namespace kv;
 
@@ -84,12 +86,33 @@ void report(fb::Attachment &att)
         qint64 rows = 0;
         try {
             const double ms = timeQuery(att, q.sql, q.params, &rows);
-            say(QStringLiteral("  %1: %2 мс, строк %3").arg(QLatin1String(q.name)).arg(ms, 0, 'f', 1).arg(rows));
+            say(QStringLiteral("  %1: %2 мс, строк %3").arg(QString::fromUtf8(q.name)).arg(ms, 0, 'f', 1).arg(rows));
         } catch (const fb::Error &e) {
-            say(QStringLiteral("  %1: ошибка: %2").arg(QLatin1String(q.name), e.message()));
+            say(QStringLiteral("  %1: ошибка: %2").arg(QString::fromUtf8(q.name), e.message()));
         }
     }
 }
+
+// The whole-number value of an option within [min, max]; anything else (letters, a sign
+// below min, digits beyond max) is refused with a message.
+std::optional<int> intOption(const QCommandLineParser &cl, const QString &name, int min, int max)
+{
+    const QString text = cl.value(name).trimmed();
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (ok && v >= min && v <= max)
+        return int(v);
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("Недопустимое значение --%1: \"%2\" (нужно целое число от %3 до %4)")
+                     .arg(name, cl.value(name))
+                     .arg(min)
+                     .arg(max)
+                     .toUtf8()
+                     .constData());
+    return std::nullopt;
+}
+
+constexpr int kMaxDocuments = 10'000'000;
 
 } // namespace
 
@@ -106,6 +129,11 @@ int main(int argc, char **argv)
     cl.addOption({QStringLiteral("setup"), QStringLiteral("записать setup.ini и LocalDataPath для папки"), QStringLiteral("dir")});
     cl.addOption({QStringLiteral("report"), QStringLiteral("замерить уведомления и журналы")});
     cl.process(app);
+
+    const std::optional<int> docs = intOption(cl, QStringLiteral("documents"), 0, kMaxDocuments);
+    const std::optional<int> seed = intOption(cl, QStringLiteral("seed"), 0, std::numeric_limits<int>::max());
+    if (!docs || !seed)
+        return 2;
 
     data::ensurePrivateLockFolder();
     const QString path = QFileInfo(cl.value(cl.isSet(QStringLiteral("create")) ? QStringLiteral("create") : QStringLiteral("fill"))).absoluteFilePath();
@@ -124,13 +152,12 @@ int main(int argc, char **argv)
             data::createDatabase(embedded(path));
             say(QStringLiteral("БД создана за %1 мс: %2").arg(t.elapsed()).arg(path));
         }
-        const int docs = cl.value(QStringLiteral("documents")).toInt();
-        if (docs > 0) {
+        if (*docs > 0) {
             fb::Attachment att;
             att.attach(embedded(path));
             t.start();
-            data::fillDemoData(att, docs, cl.value(QStringLiteral("seed")).toInt());
-            say(QStringLiteral("Документов: %1, заполнено за %2 с").arg(docs).arg(double(t.elapsed()) / 1000.0, 0, 'f', 1));
+            data::fillDemoData(att, *docs, *seed);
+            say(QStringLiteral("Документов: %1, заполнено за %2 с").arg(*docs).arg(double(t.elapsed()) / 1000.0, 0, 'f', 1));
         }
         if (cl.isSet(QStringLiteral("report"))) {
             fb::Attachment att;

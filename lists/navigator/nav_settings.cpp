@@ -40,7 +40,7 @@ public:
     quint32 u32(const char *what)
     {
         if (m_bytes.size() - m_pos < 4)
-            throw NavError(corrupt(QStringLiteral("файл обрывается (%1)").arg(QLatin1String(what))));
+            throw NavError(corrupt(QStringLiteral("файл обрывается (%1)").arg(QString::fromUtf8(what))));
         const quint32 v = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
         m_pos += 4;
         return v;

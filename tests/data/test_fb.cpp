@@ -4,6 +4,7 @@
 #include "fb/fb_statement.h"
 
 #include <QDate>
+#include <limits>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,7 +27,7 @@ private slots:
         tr.start();
         for (const char *ddl : {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, B BIGINT, "
                                 "M NUMERIC(18,2), D DATE, TS TIMESTAMP, C CHAR(5), V VARCHAR(20), "
-                                "TXT BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0)",
+                                "TXT BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0, P VARCHAR(2048))",
                                 "CREATE SEQUENCE GEN_T_ID"}) {
             Statement s(m_att, ddl, Statement::Params::Raw);
             s.execute(tr);
@@ -182,6 +183,128 @@ private slots:
         s.execute(rd);
         QVERIFY(s.fetch());
         QCOMPARE(s.value(0).toInt(), 1);
+    }
+
+    // Values of parameters are stored exactly or refused with our own error naming the
+    // parameter; a refused value stores nothing. Stored values are read back as text.
+    void parameterValues_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored"); // a null string: refused
+        QTest::addColumn<QString>("message"); // a part of the refusal's text
+        const QString refused;
+        const QString x20(20, u'x');
+        const QString cyr2048(2048, QChar(0x0416)); // Ж
+
+        // text against the column's length, in characters
+        QTest::newRow("text fits") << "V" << QVariant(x20) << x20 << "";
+        QTest::newRow("text one over") << "V" << QVariant(x20 + "y") << refused << "не помещается";
+        QTest::newRow("text 64 KiB") << "V" << QVariant(QString(65536, u'x')) << refused << "не помещается";
+        QTest::newRow("text 64 KiB + 10") << "V" << QVariant(QString(65546, u'x')) << refused << "не помещается";
+        QTest::newRow("cyrillic 32768") << "V" << QVariant(QString(32768, QChar(0x0416))) << refused << "не помещается";
+        QTest::newRow("trailing blanks dropped") << "V" << QVariant(x20 + QString(70000, u' ')) << x20 << "";
+        QTest::newRow("long column fits") << "P" << QVariant(cyr2048) << cyr2048 << "";
+        QTest::newRow("long column 64 KiB") << "P" << QVariant(QString(65536, u'x')) << refused << "не помещается";
+        QTest::newRow("long column cyrillic over") << "P" << QVariant(cyr2048 + QChar(0x0416)) << refused
+                                                   << "не помещается";
+        QTest::newRow("char fits") << "C" << QVariant("abcde") << "abcde" << "";
+        QTest::newRow("char over") << "C" << QVariant("abcdef") << refused << "не помещается";
+
+        // NUMERIC(18,2): decimal digits converted exactly, rounded half away from zero
+        QTest::newRow("numeric 16+2 digits") << "M" << QVariant("1234567890123456.78") << "1234567890123456.78" << "";
+        QTest::newRow("numeric largest") << "M" << QVariant("92233720368547758.07") << "92233720368547758.07" << "";
+        QTest::newRow("numeric smallest") << "M" << QVariant("-92233720368547758.08") << "-92233720368547758.08"
+                                          << "";
+        QTest::newRow("numeric comma, blanks") << "M" << QVariant(QStringLiteral(" 1 234\u00A0567,5 ")) << "1234567.50"
+                                               << "";
+        QTest::newRow("numeric rounds up") << "M" << QVariant("1.005") << "1.01" << "";
+        QTest::newRow("numeric rounds negative") << "M" << QVariant("-1.005") << "-1.01" << "";
+        QTest::newRow("numeric rounds down") << "M" << QVariant("0.0049") << "0.00" << "";
+        QTest::newRow("numeric exponent") << "M" << QVariant("1.5e3") << "1500.00" << "";
+        QTest::newRow("numeric double") << "M" << QVariant(1234567.89) << "1234567.89" << "";
+        QTest::newRow("numeric integer") << "M" << QVariant(Q_INT64_C(10000000000000000)) << "10000000000000000.00"
+                                         << "";
+        QTest::newRow("numeric one over") << "M" << QVariant("92233720368547758.08") << refused << "число";
+        QTest::newRow("numeric 20 nines") << "M" << QVariant("99999999999999999999") << refused << "число";
+        QTest::newRow("numeric nan") << "M" << QVariant("nan") << refused << "число";
+        QTest::newRow("numeric inf") << "M" << QVariant("inf") << refused << "число";
+        QTest::newRow("numeric double inf") << "M" << QVariant(std::numeric_limits<double>::infinity()) << refused
+                                            << "число";
+        QTest::newRow("numeric double 1e300") << "M" << QVariant(1e300) << refused << "число";
+        QTest::newRow("numeric integer 10^17") << "M" << QVariant(Q_INT64_C(100000000000000000)) << refused << "число";
+        QTest::newRow("numeric unsigned max") << "M" << QVariant(std::numeric_limits<quint64>::max()) << refused
+                                              << "число";
+        QTest::newRow("numeric letters") << "M" << QVariant("12a") << refused << "число";
+        QTest::newRow("numeric two points") << "M" << QVariant("1.2.3") << refused << "число";
+        QTest::newRow("bigint largest") << "B" << QVariant("9223372036854775807") << "9223372036854775807" << "";
+        QTest::newRow("bigint one over") << "B" << QVariant("9223372036854775808") << refused << "число";
+        QTest::newRow("smallint over") << "S" << QVariant(40000) << refused << "SMALLINT";
+
+        // dates: an invalid one is no date at all
+        QTest::newRow("date") << "D" << QVariant(QDate(2026, 12, 17)) << "2026-12-17" << "";
+        QTest::newRow("date invalid") << "D" << QVariant(QDate()) << refused << "дата";
+        QTest::newRow("date of invalid date-time") << "D" << QVariant(QDateTime()) << refused << "дата";
+        QTest::newRow("date year 10000") << "D" << QVariant(QDate(10000, 1, 1)) << refused << "дата";
+        QTest::newRow("date text") << "D" << QVariant("31.12.2025") << "2025-12-31" << "";
+        QTest::newRow("date text invalid") << "D" << QVariant("31.02.2025") << refused << "дата";
+        QTest::newRow("timestamp invalid") << "TS" << QVariant(QDateTime()) << refused << "дата";
+        QTest::newRow("timestamp of invalid date") << "TS" << QVariant(QDate()) << refused << "дата";
+        QTest::newRow("null stays null") << "D" << QVariant() << "<null>" << "";
+    }
+    void parameterValues()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Transaction tr(m_att, Transaction::Kind::Update);
+        const qint64 id = generatorValue(tr, "GEN_T_ID");
+        Statement ins(m_att, QStringLiteral("INSERT INTO T (ID, %1) VALUES (:ID, :X)").arg(column));
+        ins.setParam("ID", id);
+        ins.setParam("X", value);
+        if (stored.isNull()) {
+            try {
+                ins.execute(tr);
+                QFAIL("the value was taken");
+            } catch (const kv::fb::Error &e) {
+                QCOMPARE(e.serverCode(), 0L);
+                QVERIFY2(e.message().contains("X") && e.message().contains(message), qPrintable(e.message()));
+            }
+        } else {
+            ins.execute(tr);
+        }
+        tr.commit();
+
+        Transaction rd(m_att, Transaction::Kind::Read);
+        Statement sel(m_att, QStringLiteral("SELECT COALESCE(CAST(%1 AS VARCHAR(2048)), '<null>') FROM T WHERE ID = :ID")
+                                 .arg(column));
+        sel.setParam("ID", id);
+        sel.execute(rd);
+        if (stored.isNull()) {
+            QVERIFY(!sel.fetch());
+        } else {
+            QVERIFY(sel.fetch());
+            QCOMPARE(sel.value(0).toString(), stored);
+        }
+    }
+
+    // A parameter the server cannot type (? IS NULL) still has the longest VARCHAR as its limit.
+    void untypedTextParameterIsLimited()
+    {
+        Statement s(m_att, "SELECT COUNT(*) FROM RDB$DATABASE WHERE :V IS NULL");
+        Transaction rd(m_att, Transaction::Kind::Read);
+        s.setParam("V", QString(30000, u'x'));
+        s.execute(rd);
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(0).toInt(), 0);
+        s.setParam("V", QString(65536, u'x'));
+        try {
+            s.execute(rd);
+            QFAIL("a text longer than any VARCHAR was taken");
+        } catch (const kv::fb::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("не помещается")), qPrintable(e.message()));
+        }
     }
 
     void cleanupTestCase() { m_att.detach(); }

@@ -8,7 +8,6 @@
 #include <memory>
 
 class BalloonSink;
-
 class DocumentNotifications;
 class QAction;
 class QComboBox;

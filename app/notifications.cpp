@@ -78,7 +78,7 @@ void DocumentNotifications::setPeriod(int ms)
 {
     m_periodMs = std::max(ms, 0);
     if (m_periodMs == 0)
-        m_timer->stop();
+        stop(); // a chain under way ends too: nothing more is counted
     else
         m_timer->start(m_periodMs);
 }

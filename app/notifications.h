@@ -58,7 +58,8 @@ public:
     // The journal a balloon title opens.
     static Journal journalOf(const QString &title);
 
-    // The period in milliseconds; 0 stops the timer. A new period restarts it.
+    // The period in milliseconds; 0 stops the timer and a running chain. A new period
+    // restarts the timer.
     void setPeriod(int ms);
     int period() const { return m_periodMs; }
     QTimer *periodTimer() const { return m_timer; }

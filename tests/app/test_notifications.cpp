@@ -239,6 +239,16 @@ private slots:
         QVERIFY(!n.periodTimer()->isActive());
         QVERIFY(sink.balloons.isEmpty());
         QCOMPARE(m_dm->qGet_Info_New_Doc->param("P_USER_NAME").toString(), QString("untouched"));
+
+        // Switched off while a chain runs: the rest of it is not counted.
+        n.setDisplayTime(kDisplayMs);
+        n.setPeriod(300000);
+        n.tick();
+        QCOMPARE(sink.titles(), QStringList{kNew});
+        n.setPeriod(0);
+        QVERIFY(!n.chainRunning());
+        QTest::qWait(kDisplayMs * 3);
+        QCOMPARE(sink.titles(), QStringList{kNew});
     }
 
     void aTickDuringAChainIsSkipped()

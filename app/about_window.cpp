@@ -1,8 +1,10 @@
 #include "about_window.h"
 
 #include "core/data_module.h"
-#include "core/query.h"
-#include "dataset/dataset.h"
+#include "linked_employee.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "program_icon.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,46 +13,48 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+const QString AboutWindow::kSiteLink = QStringLiteral("https://www.vestrel.example/korvest");
+const QString AboutWindow::kMailLink = QStringLiteral("mailto:support@vestrel.example");
+
 namespace {
-
-// The employee linked to the login: full name and, when known, the department.
-QString linkedEmployee(kv::data::DataModule &dm)
+QLabel *linkLine(const QString &caption, const QString &link, const QString &shown)
 {
-    try {
-        dm.spGET_USER_ISPOLN->setParam(QStringLiteral("P_USER_NAME"), dm.userName);
-        dm.spGET_USER_ISPOLN->exec();
-    } catch (const std::exception &) {
-        return {};
-    }
-    const QVariant id = dm.spGET_USER_ISPOLN->value(QStringLiteral("P_ID"));
-    if (id.isNull() || id.toInt() <= 0)
-        return {};
-    QString text = dm.spGET_USER_ISPOLN->value(QStringLiteral("P_FAM")).toString();
-    kv::data::Dataset *emp = dm.dsSp_Ispoln;
-    if (emp && emp->isActive()) {
-        const int idField = emp->fieldIndex(QStringLiteral("ID"));
-        const int depField = emp->fieldIndex(QStringLiteral("NAIM_PODRAZDELEN"));
-        for (int row = 0; idField >= 0 && depField >= 0 && row < emp->recordCount(); ++row)
-            if (emp->value(row, idField).toInt() == id.toInt()) {
-                const QString dep = emp->value(row, depField).toString();
-                if (!dep.isEmpty())
-                    text += QStringLiteral(" (") + dep + u')';
-                break;
-            }
-    }
-    return text;
+    auto *label = new QLabel(caption + QStringLiteral(" <a href=\"") + link.toHtmlEscaped() + QStringLiteral("\">") +
+                             shown.toHtmlEscaped() + QStringLiteral("</a>"));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setOpenExternalLinks(false);
+    QObject::connect(label, &QLabel::linkActivated, label, &AboutWindow::openLink);
+    return label;
 }
-
 } // namespace
 
 AboutWindow::AboutWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("О программе"));
+    setWindowIcon(kv::app::programIcon());
     auto *layout = new QVBoxLayout(this);
+
+    auto *head = new QHBoxLayout;
+    m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("Image1"));
+    m_icon->setPixmap(kv::app::programIcon().pixmap(48, 48));
+    m_icon->setAlignment(Qt::AlignTop);
+    head->addWidget(m_icon);
+    auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("<b style='font-size:18pt'>Корвест</b> (Lite version)"));
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Регистрация и контроль исполнения входящей и исходящей корреспонденции")));
+    titles->addWidget(title);
+    titles->addWidget(new QLabel(QStringLiteral("Регистрация и контроль исполнения входящей и исходящей корреспонденции")));
+    head->addLayout(titles, 1);
+    layout->addLayout(head);
+
+    m_maker = new QLabel(QStringLiteral("Разработчик: группа разработки «Вестрел»"));
+    m_site = linkLine(QStringLiteral("Сайт:"), kSiteLink, QStringLiteral("www.vestrel.example"));
+    m_mail = linkLine(QStringLiteral("Почта поддержки:"), kMailLink, QStringLiteral("support@vestrel.example"));
+    layout->addWidget(m_maker);
+    layout->addWidget(m_site);
+    layout->addWidget(m_mail);
 
     auto *form = new QFormLayout;
     m_clientVersion = new QLabel(QStringLiteral("3.4.5"));
@@ -77,6 +81,16 @@ AboutWindow::AboutWindow(QWidget *owner) : QDialog(owner)
         m_databaseVersion->setText(dm->programParameter(QStringLiteral("Ver_DB")));
         m_userName->setText(dm->userName);
         m_role->setText(dm->roleName);
-        m_userEmployee->setText(linkedEmployee(*dm));
+        const kv::app::LinkedEmployee employee = kv::app::linkedEmployee(*dm);
+        QString text = employee.name;
+        if (employee.id > 0 && !employee.department.isEmpty())
+            text += QStringLiteral(" (") + employee.department + u')';
+        m_userEmployee->setText(text);
     }
+}
+
+void AboutWindow::openLink(const QString &link)
+{
+    if (!kv::platform::openWithDesktop(link))
+        kv::platform::Messages::warning(QStringLiteral("Не удалось открыть ") + link);
 }

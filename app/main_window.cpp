@@ -2,6 +2,9 @@
 #include "list_setup.h"
 
 #include "about_window.h"
+#include "notifications.h"
+#include "program_icon.h"
+#include "role_menu_window.h"
 
 #include "acquaintance_journal.h"
 #include "addressees_book.h"
@@ -187,6 +190,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Корвест (Lite version)"));
+    setWindowIcon(kv::app::programIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
@@ -203,6 +207,34 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_navList = new ValuePickers(this);
     books::installBookPickers(*m_navList, &m_queryParams);
     kv::windows::MainFrame::setInstance(this);
+
+    // The tray icon with its menu, and the notifications it shows.
+    m_trayIcon = new QSystemTrayIcon(kv::app::programIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("tiInfo_NewDoc"));
+    m_trayIcon->setContextMenu(m_notificationMenu);
+    m_trayIcon->setToolTip(QCoreApplication::applicationName());
+    m_balloons = std::make_unique<TrayBalloons>(m_trayIcon);
+    m_notifications = new DocumentNotifications(m_balloons.get(), this);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            restoreFromTray();
+    });
+    connect(m_trayIcon, &QSystemTrayIcon::messageClicked, m_notifications, &DocumentNotifications::balloonClicked);
+    connect(m_notifications, &DocumentNotifications::journalRequested, this,
+            [this](DocumentNotifications::Journal journal) {
+                restoreFromTray();
+                run([this, journal] {
+                    if (journal == DocumentNotifications::Journal::Outgoing)
+                        openOutgoingJournal();
+                    else
+                        openIncomingJournal();
+                });
+            });
+    for (QAction *a : {m_checkOff, m_check5Minutes, m_check15Minutes, m_check30Minutes, m_checkHourly})
+        connect(a, &QAction::triggered, this, &MainWindow::applyNotificationPeriod);
+    // Shown where the desktop has a tray; the notifications run either way.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_trayIcon->show();
 
     // 1. The stored layout and ticks; written again only when the window closes.
     loadLayout();
@@ -230,6 +262,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_yearPanel->setText(QStringLiteral("Актуальный год ведения корреспонденции: ") + QString::number(m_year) +
                     QStringLiteral(" год"));
     m_versionPanel->setText(QStringLiteral("Version 3.4.5"));
+    // 5. The notification period from the ticked item.
+    applyNotificationPeriod();
     // 6. The parameter sets, now and after every connect (each connect reopens the parameters).
     readParams([&] { rebuildQueryParameters(); });
     if (dm)
@@ -241,6 +275,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The balloon sink goes before the notifications that point at it.
+    m_notifications->stop();
+    m_notifications->setSink(nullptr);
     // The children go while the window list they leave still exists.
     delete m_mdi;
     if (kv::windows::MainFrame::instance() == this)
@@ -497,6 +534,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
         m_closing = true;
+        // No balloon and no count once the window goes.
+        m_notifications->stop();
+        m_trayIcon->hide();
         writeMainMenu();
         storeLayout();
         // The children go last first, each through the close-window command.
@@ -802,18 +842,44 @@ void MainWindow::setMenuFactory(MenuFactory factory)
 void MainWindow::showRoleMenu()
 {
     if (!m_roleMenu) {
-        if (!g_menuFactory)
-            return;
-        m_roleMenu = g_menuFactory(*this);
+        if (g_menuFactory)
+            m_roleMenu = g_menuFactory(*this);
+        else
+            m_roleMenu = new RoleMenuWindow(*this);
         if (!m_roleMenu)
             return;
-        if (QMdiSubWindow *sub = subWindowOf(m_roleMenu))
-            sub->setWindowState(m_menuWindowState == 1   ? Qt::WindowMinimized
-                                : m_menuWindowState == 2 ? Qt::WindowMaximized
-                                                         : Qt::WindowNoState);
+        // A normal state is left alone: setting it would drop the window's stored size.
+        if (QMdiSubWindow *sub = subWindowOf(m_roleMenu); sub && m_menuWindowState == 1)
+            sub->showMinimized();
+        else if (sub && m_menuWindowState == 2)
+            sub->showMaximized();
     }
     WaitCursor wait;
     showChild(m_roleMenu);
+    if (auto *menu = qobject_cast<RoleMenuWindow *>(m_roleMenu.data()))
+        menu->toggleSelected();
+}
+
+// ---------------------------------------------------------------------------
+// notifications
+
+int MainWindow::notificationPeriod() const
+{
+    constexpr int minute = 60 * 1000;
+    if (m_check5Minutes->isChecked())
+        return 5 * minute;
+    if (m_check15Minutes->isChecked())
+        return 15 * minute;
+    if (m_check30Minutes->isChecked())
+        return 30 * minute;
+    if (m_checkHourly->isChecked())
+        return 60 * minute;
+    return 0; // "Отключить"
+}
+
+void MainWindow::applyNotificationPeriod()
+{
+    m_notifications->setPeriod(notificationPeriod());
 }
 
 void MainWindow::reopenDatabase()

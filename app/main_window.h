@@ -5,13 +5,17 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class BalloonSink;
+class DocumentNotifications;
 class QAction;
 class QComboBox;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class ListWindow;
@@ -87,7 +91,8 @@ public:
     // The window of a kind while it exists.
     static ListWindow *listWindow(List list);
 
-    // ---- the role menu window, made by its own module through this factory
+    // ---- the role menu window; a test may put another window in its place (an empty
+    // factory: the role menu itself)
     using MenuFactory = std::function<QWidget *(MainWindow &frame)>;
     static void setMenuFactory(MenuFactory factory);
     QPointer<QWidget> m_roleMenu;
@@ -106,6 +111,13 @@ public:
     void reopenDatabase();
     void askRowLimit();
     void restoreFromTray();
+
+    // ---- tray and notifications
+    QSystemTrayIcon *m_trayIcon;
+    DocumentNotifications *m_notifications;
+    // The period of the ticked item: off, 5, 15, 30 or 60 minutes, in milliseconds.
+    int notificationPeriod() const;
+    void applyNotificationPeriod();
 
     // ---- controls
     QToolBar *m_workBar, *m_navigationBar;
@@ -144,6 +156,7 @@ private:
 
     QMdiArea *m_mdi;
     ValuePickers *m_navList;
+    std::unique_ptr<BalloonSink> m_balloons;
     int m_year = 0;
     int m_menuWindowState = 0;
     bool m_menuVisible = false;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,7 +116,7 @@ QWidget *sidePages(QListWidget *&sections, QStackedWidget *&panels, const QStrin
     auto *row = new QHBoxLayout(page);
     sections = new QListWidget(page);
     sections->addItems(items);
-    sections->setMaximumWidth(260);
+    sections->setFixedWidth(250);
     panels = new QStackedWidget(page);
     for (QWidget *w : contents)
         panels->addWidget(w);
@@ -256,6 +257,9 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
         connect(key, &QShortcut::activated, this, [this, page] { switchPage(page); });
     }
     finishCreation();
+    // A first opening without a stored layout gets room for the side lists.
+    if (QMdiSubWindow *sub = subWindow(); sub && sub->width() < 700)
+        sub->resize(900, 620);
 }
 
 RegistrationCard::~RegistrationCard() = default;

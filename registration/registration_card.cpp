@@ -585,6 +585,9 @@ void RegistrationCard::prepareNew()
     m_edited = false;
     m_documentKey = 0;
     m_save->setEnabled(true);
+    m_save->setVisible(true);
+    m_cancel->setVisible(true);
+    m_registerOutgoing->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
                                                        m_documentDate, m_goOn})
         w->setEnabled(true);

@@ -547,6 +547,26 @@ private slots:
         QVERIFY(index->m_movement->isEnabled());
         QVERIFY(index->m_executors->isEnabled());
         QVERIFY(!index->m_cancelRemoval->isEnabled());
+
+        // Removed from control: the card shows it, the index offers only the cancelling.
+        exec(QString("UPDATE VXOD SET DAT_ISPOLN = CURRENT_DATE, DAT_SN_KONTR = CURRENT_DATE WHERE ID_REG = %1").arg(in));
+        RegistrationCard *card = registration::openDocument(nullptr, in);
+        QVERIFY(!card->m_cancelRemoval->isHidden());
+        QVERIFY(!card->m_controlDate->isEnabled());
+        delete card;
+        index->updateCommands();
+        QVERIFY(index->m_cancelRemoval->isEnabled());
+        QVERIFY(!index->m_executors->isEnabled());
+        QVERIFY(!index->m_intermediateControl->isEnabled());
+        const MoveCounts before = moves(in);
+        ScriptedMessages msgs;
+        msgs.expectQuestion(Messages::Answer::Yes, QString("Отменить снятие с контроля выбранный документ (ID=%1)").arg(in));
+        msgs.expect(Messages::Kind::Information, "Снятие с контроля документа отменено!");
+        index->m_cancelRemoval->trigger();
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QCOMPARE(scalar(QString("SELECT DAT_SN_KONTR FROM VXOD WHERE ID_REG = %1").arg(in)), QVariant());
+        QCOMPARE(count("MOVE_VXOD", QString("ID_VXOD = (SELECT ID FROM VXOD WHERE ID_REG = %1) AND ID_ST_DOC = 7").arg(in)), 1);
+        QCOMPARE(moves(in), before);
     }
 };
 

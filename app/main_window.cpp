@@ -13,6 +13,7 @@
 #include "case_files_book.h"
 #include "core/data_module.h"
 #include "core/workstation.h"
+#include "counter_dialog.h"
 #include "correspondence_kinds_book.h"
 #include "data_grid.h"
 #include "deadlines_list.h"
@@ -33,6 +34,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "positions_book.h"
+#include "registration_card.h"
 #include "wait_cursor.h"
 
 #include <QActionGroup>
@@ -258,6 +260,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_year = QDate::currentDate().year();
     if (dm && dm->roleName == QLatin1String("User"))
         m_showWorkBar->setVisible(false);
+    // The counters of registration numbers are the administrator's.
+    m_editIncomingCounter->setVisible(registration::maySetCounters());
+    m_editOutgoingCounter->setVisible(registration::maySetCounters());
     // 4. Status bar.
     m_yearPanel->setText(QStringLiteral("Актуальный год ведения корреспонденции: ") + QString::number(m_year) +
                     QStringLiteral(" год"));
@@ -292,6 +297,13 @@ void MainWindow::buildMenus()
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     m_openRoleMenu = file->addAction(QStringLiteral("Главное меню"), this, [this] { run([this] { showRoleMenu(); }); });
     m_openRoleMenu->setObjectName(QStringLiteral("TBXItemMainMenu"));
+    m_newDocument = file->addAction(QStringLiteral("Регистрация нового документа"), this,
+                                    [this] { run([this] { newDocument(); }); });
+    m_newDocument->setObjectName(QStringLiteral("TBXItemNewDoc"));
+    m_editIncomingCounter = file->addAction(QStringLiteral("Рег.номер входящего документа"), this,
+                                            [this] { run([this] { registration::editRegistrationCounter(0, this); }); });
+    m_editOutgoingCounter = file->addAction(QStringLiteral("Рег.номер исходящего документа"), this,
+                                            [this] { run([this] { registration::editRegistrationCounter(1, this); }); });
     file->addSeparator();
     file->addAction(QStringLiteral("Выход"), this, &QWidget::close)->setObjectName(QStringLiteral("TBXItemExit"));
 
@@ -776,8 +788,10 @@ ListWindow *MainWindow::openList(List list)
     ListWindow *w = o.slot.get();
     if (w && w->property("kvClosing").toBool())
         w = nullptr;
-    if (!w)
+    if (!w) {
         w = o.slot.create(this);
+        connectDocumentCommands(w);
+    }
     if (o.finish == Finish::B)
         updates.lock(w);
     // 2.
@@ -829,6 +843,35 @@ ListWindow *MainWindow::openList(List list)
         break;
     }
     return w;
+}
+
+// ---------------------------------------------------------------------------
+// the registration card
+
+void MainWindow::newDocument()
+{
+    registration::newDocument(this);
+}
+
+void MainWindow::openDocument(int id)
+{
+    registration::openDocument(this, id);
+}
+
+void MainWindow::connectDocumentCommands(ListWindow *w)
+{
+    auto guarded = [this](auto f) { return [this, f](auto... args) { run([&] { f(args...); }); }; };
+    if (auto *index = qobject_cast<CardIndex *>(w)) {
+        connect(index, &CardIndex::newDocumentRequested, this, guarded([this] { newDocument(); }));
+        connect(index, &CardIndex::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));
+        connect(index, &CardIndex::documentNavigated, this, guarded([](int id) {
+                    if (registrationCardSlot)
+                        registrationCardSlot->followDocument(id);
+                }));
+    } else if (auto *outgoing = qobject_cast<OutgoingList *>(w)) {
+        connect(outgoing, &OutgoingList::newDocumentRequested, this, guarded([this] { newDocument(); }));
+        connect(outgoing, &OutgoingList::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -107,6 +107,11 @@ public:
     // The close-window command on the entry shown in the list.
     void closeListedWindow();
 
+    // ---- the registration card: a new document, a stored one by its key
+    void newDocument();
+    void openDocument(int id);
+    QAction *m_newDocument, *m_editIncomingCounter, *m_editOutgoingCounter;
+
     // ---- view and database
     void reopenDatabase();
     void askRowLimit();
@@ -139,6 +144,8 @@ protected:
 
 private:
     void buildMenus();
+    // The card index and the outgoing list ask the main window for the card.
+    void connectDocumentCommands(ListWindow *w);
     void buildToolbars();
     void buildStatusBar();
     void loadLayout();

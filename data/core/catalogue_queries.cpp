@@ -42,13 +42,10 @@ void DataCatalogue::createQueries()
     qGet_Info_Doc_Kontrol =
         query("qGet_Info_Doc_Kontrol", "SELECT P_COUNT_DOC_KONTROL FROM GET_INFO_DOC_KONTROL(:P_USER_NAME)");
 
-    // Counters: generators, which a read-only transaction may read and set.
+    // Counters: generators, read on the read transaction.
     spCURENT_REGNOM_ISXOD = query("spCURENT_REGNOM_ISXOD", "EXECUTE PROCEDURE CURENT_REGNOM_ISXOD");
     spCURENT_NDOC_VXOD = query("spCURENT_NDOC_VXOD", "EXECUTE PROCEDURE CURENT_NDOC_VXOD");
     spCURENT_NDOC_ISXOD = query("spCURENT_NDOC_ISXOD", "EXECUTE PROCEDURE CURENT_NDOC_ISXOD");
-    spEDIT_CURENT_NDOC_VXOD = query("spEDIT_CURENT_NDOC_VXOD", "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD(:P_CUR_REG_NOM)");
-    spEDIT_CURENT_NDOC_ISXOD =
-        query("spEDIT_CURENT_NDOC_ISXOD", "EXECUTE PROCEDURE EDIT_CURENT_NDOC_ISXOD(:P_CUR_REG_NOM)");
     spWHEN_SN_KONTR = query("spWHEN_SN_KONTR", "EXECUTE PROCEDURE WHEN_SN_KONTR(:P_ID_DOC)");
     spGET_USER_ISPOLN = query("spGET_USER_ISPOLN", "EXECUTE PROCEDURE GET_USER_ISPOLN(:P_USER_NAME)");
     spGet_Acquaint_Doc = query("spGet_Acquaint_Doc", "EXECUTE PROCEDURE GET_ACQUAINT_DOC(:P_ID_REG, :P_ID_ISPOLN)");
@@ -56,6 +53,11 @@ void DataCatalogue::createQueries()
         query("spGet_Utvergden_Isxod", "EXECUTE PROCEDURE GET_UTVERGDEN_ISXOD(:P_ID_REG, :P_ID_ISPOLN)");
 
     spCURENT_REGNOM_VXOD = query("spCURENT_REGNOM_VXOD", "EXECUTE PROCEDURE CURENT_REGNOM_VXOD", On::Update);
+    // Setting a counter is a change: a unit of work of its own, its errors reach the caller.
+    spEDIT_CURENT_NDOC_VXOD =
+        query("spEDIT_CURENT_NDOC_VXOD", "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD(:P_CUR_REG_NOM)", On::Update);
+    spEDIT_CURENT_NDOC_ISXOD =
+        query("spEDIT_CURENT_NDOC_ISXOD", "EXECUTE PROCEDURE EDIT_CURENT_NDOC_ISXOD(:P_CUR_REG_NOM)", On::Update);
     spEDIT_REG_P_PRN = query("spEDIT_REG_P_PRN", "EXECUTE PROCEDURE EDIT_REG_P_PRN(:P_ID)", On::Update);
     spUN_SN_KONTROL = query("spUN_SN_KONTROL", "EXECUTE PROCEDURE UN_SN_KONTROL(:P_ID)", On::Update);
     spUN_SN_DOP_KONTROL =

@@ -94,10 +94,9 @@ public:
     std::unique_ptr<Query> qGet_Info_New_Doc, qGET_DOC_FOR_UTVERGDEN_RESOL, qGet_Info_Doc_Kontrol;
 
     // ---- Procedure wrappers on the read transaction
-    std::unique_ptr<Query> spCURENT_REGNOM_ISXOD, spCURENT_NDOC_VXOD, spCURENT_NDOC_ISXOD, spEDIT_CURENT_NDOC_VXOD,
-        spEDIT_CURENT_NDOC_ISXOD, spWHEN_SN_KONTR, spGET_USER_ISPOLN, spGet_Acquaint_Doc, spGet_Utvergden_Isxod;
+    std::unique_ptr<Query> spCURENT_REGNOM_ISXOD, spCURENT_NDOC_VXOD, spCURENT_NDOC_ISXOD, spWHEN_SN_KONTR, spGET_USER_ISPOLN, spGet_Acquaint_Doc, spGet_Utvergden_Isxod;
     // ---- and on the update transaction
-    std::unique_ptr<Query> spCURENT_REGNOM_VXOD, spEDIT_REG_P_PRN, spUN_SN_KONTROL, spUN_SN_DOP_KONTROL,
+    std::unique_ptr<Query> spCURENT_REGNOM_VXOD, spEDIT_CURENT_NDOC_VXOD, spEDIT_CURENT_NDOC_ISXOD, spEDIT_REG_P_PRN, spUN_SN_KONTROL, spUN_SN_DOP_KONTROL,
         spSet_User_Ispoln, spSet_Acquaint_Doc, spSet_Utvergden_Isxod, spReg_isxod_doc;
 
     // The control window's reference date for Srok and srok_sokr of dsSPISOK_KONTR_ISPOLN.

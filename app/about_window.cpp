@@ -33,13 +33,13 @@ AboutWindow::AboutWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("О программе"));
-    setWindowIcon(kv::app::programIcon());
+    setWindowIcon(kv::widgets::programIcon());
     auto *layout = new QVBoxLayout(this);
 
     auto *head = new QHBoxLayout;
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("Image1"));
-    m_icon->setPixmap(kv::app::programIcon().pixmap(48, 48));
+    m_icon->setPixmap(kv::widgets::programIcon().pixmap(48, 48));
     m_icon->setAlignment(Qt::AlignTop);
     head->addWidget(m_icon);
     auto *titles = new QVBoxLayout;

@@ -192,7 +192,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Корвест (Lite version)"));
-    setWindowIcon(kv::app::programIcon());
+    setWindowIcon(kv::widgets::programIcon());
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
@@ -211,7 +211,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     kv::windows::MainFrame::setInstance(this);
 
     // The tray icon with its menu, and the notifications it shows.
-    m_trayIcon = new QSystemTrayIcon(kv::app::programIcon(), this);
+    m_trayIcon = new QSystemTrayIcon(kv::widgets::programIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("tiInfo_NewDoc"));
     m_trayIcon->setContextMenu(m_notificationMenu);
     m_trayIcon->setToolTip(QCoreApplication::applicationName());

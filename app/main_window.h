@@ -86,6 +86,10 @@ public:
     ListWindow *openPositions() { return openList(List::Positions); }
     // The window of a kind while it exists.
     static ListWindow *listWindow(List list);
+    // The nomenclature tree and the organisation structure: created once, the tree read
+    // again each time the window is shown.
+    QWidget *openNomenclature();
+    QWidget *openStructure();
 
     // ---- the role menu window, made by its own module through this factory
     using MenuFactory = std::function<QWidget *(MainWindow &frame)>;

@@ -7,6 +7,7 @@
 #include "case_file_editor.h"
 #include "case_files_book.h"
 #include "core/data_module.h"
+#include "core/schema.h"
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "date_edit.h"
@@ -25,6 +26,7 @@
 #include "value_pickers.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -532,6 +534,45 @@ private slots:
         QCOMPARE(employeeRow(12), before);
         QCOMPARE(s.m_tree->currentKey(), qint64(202));
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+    }
+
+    // An existing database whose deletion left the children behind gets the branch
+    // deletion; a second run changes nothing.
+    void treesUpgrade()
+    {
+        using namespace kv::fb;
+        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_trees.sql");
+        QVERIFY(QFile::exists(script));
+        Attachment att;
+        att.attach(kvtest::embedded(kvtest::freshDatabase(m_env.root())));
+        const auto run = [&](const QString &sql) {
+            Transaction tr(att, Transaction::Kind::Update);
+            tr.start();
+            Statement st(att, sql, Statement::Params::Raw);
+            st.execute(tr);
+            tr.commit();
+        };
+        const auto rows = [&](const QString &table) {
+            Transaction tr(att, Transaction::Kind::Read);
+            tr.start();
+            Statement st(att, "SELECT COUNT(*) FROM " + table, Statement::Params::Raw);
+            st.execute(tr);
+            const int n = st.fetch() ? st.value(0).toInt() : -1;
+            st.close();
+            return n;
+        };
+        run("ALTER PROCEDURE DELETE_NOMENKLATURE (ID INTEGER) AS BEGIN DELETE FROM NOMENKLATURE WHERE ID = :ID; END");
+        run("ALTER PROCEDURE DELETE_STRUCTURA (ID INTEGER) AS BEGIN DELETE FROM STRUCTURA WHERE ID = :ID; END");
+        for (int pass = 0; pass < 2; ++pass) {
+            kv::data::runScriptFile(att, script);
+            for (const QString table : {"NOMENKLATURE", "STRUCTURA"}) {
+                run("INSERT INTO " + table + " (ID, ID_PARENT) VALUES (1, NULL)");
+                run("INSERT INTO " + table + " (ID, ID_PARENT) VALUES (2, 1)");
+                run("INSERT INTO " + table + " (ID, ID_PARENT) VALUES (3, 2)");
+                run("EXECUTE PROCEDURE DELETE_" + table + " (1)");
+                QCOMPARE(rows(table), 0);
+            }
+        }
     }
 
     void addingAnEnterpriseToAnEmptyTree()

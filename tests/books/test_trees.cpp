@@ -16,6 +16,8 @@
 #include "employees_book.h"
 #include "fb/fb_statement.h"
 #include "marks_book.h"
+#include "list_setup.h"
+#include "navigator/condition_grid_view.h"
 #include "navigator/query_navigator.h"
 #include "nomenclature_number_editor.h"
 #include "nomenclature_numbers_book.h"
@@ -435,6 +437,41 @@ private slots:
         ScriptedMessages msgs;
         msgs.expect(Messages::Kind::Warning, warning);
         QCOMPARE(m_navList.pick(position, nullptr), std::nullopt);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+    }
+
+    // The card index's case-file condition (row 4) names the nomenclature picker: a right
+    // click on its value cell opens the tree, the chosen node's name goes into the cell;
+    // with the tree already open the warning comes and the cell stays.
+    void nomenclaturePickerFillsTheConditionCell()
+    {
+        seedNomenclature();
+        ScriptedMessages msgs;
+        ListWindow w(nullptr, false);
+        w.setDataset(m_dm->dsSpisok_all_post);
+        w.resize(900, 500);
+        w.show();
+        const QString from = locateSetNav(1);
+        QueryNavigator *nav = w.createNavigator(&w, &w, m_dm->dsSpisok_all_post, m_dm->dSet_nav, from, w.m_grid,
+                                                "NavSubmenuItem_ALL", m_dm->dsSpisok_all_post, m_params, "1001\\",
+                                                &m_navList);
+        QVERIFY(nav);
+        nav->showNavigator();
+        kv::nav::ConditionGridView *view = nav->m_conditionView;
+        kv::nav::ConditionGrid &g = *nav->conditionGrid();
+        QCOMPARE(nav->propQuery().rec(3)->picker, 8);
+        const QPoint cell = view->visualRect(g.index(3, kv::nav::colValues)).center();
+        whenModal<NomenclatureTree>([](NomenclatureTree &t) {
+            QVERIFY(t.m_tree->selectKey(104));
+            t.m_choose->trigger();
+        });
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell);
+        QCOMPARE(g.cell(3, kv::nav::colValues), QString("д3"));
+
+        std::unique_ptr<NomenclatureTree> open(nomenclatureTreeSlot = new NomenclatureTree(nullptr, false));
+        msgs.expect(Messages::Kind::Warning, "Номенклатура дел уже открыта!");
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell);
+        QCOMPARE(g.cell(3, kv::nav::colValues), QString("д3"));
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 

@@ -29,6 +29,8 @@
 #include "value_pickers.h"
 #include "navigator/query_navigator.h"
 #include "nomenclature_numbers_book.h"
+#include "nomenclature_tree.h"
+#include "organisation_structure.h"
 #include "outgoing_journal.h"
 #include "outgoing_list.h"
 #include "platform/ini_file.h"
@@ -621,6 +623,26 @@ QList<QWidget *> MainWindow::openWindows() const
     for (int i = 0; i < m_windowList->count(); ++i)
         list << windowOf(m_windowList, i);
     return list;
+}
+
+QWidget *MainWindow::openNomenclature()
+{
+    if (!nomenclatureTreeSlot)
+        nomenclatureTreeSlot = new NomenclatureTree(this, true);
+    NomenclatureTree *w = nomenclatureTreeSlot.data();
+    showChild(w);
+    w->reload();
+    return w;
+}
+
+QWidget *MainWindow::openStructure()
+{
+    if (!organisationStructureSlot)
+        organisationStructureSlot = new OrganisationStructure(this, true);
+    OrganisationStructure *w = organisationStructureSlot.data();
+    showChild(w);
+    w->reload();
+    return w;
 }
 
 void MainWindow::showChild(QWidget *w)

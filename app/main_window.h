@@ -90,6 +90,10 @@ public:
     ListWindow *openPositions() { return openList(List::Positions); }
     // The window of a kind while it exists.
     static ListWindow *listWindow(List list);
+    // The nomenclature tree and the organisation structure: created once, the tree read
+    // again each time the window is shown.
+    QWidget *openNomenclature();
+    QWidget *openStructure();
 
     // ---- the role menu window; a test may put another window in its place (an empty
     // factory: the role menu itself)

@@ -24,7 +24,7 @@ void setChooseContext(QObject *navList, const QueryParameters *paramQuery)
     g_queryParameters = paramQuery;
 }
 
-void prepareChooser(ReferenceBook &book)
+void prepareChooser(ReferenceBook &book, const std::function<void(QueryNavigator &)> &beforeQuery)
 {
     const BookDescriptor &d = book.book();
     DataModule *dm = DataModule::instance();
@@ -41,6 +41,8 @@ void prepareChooser(ReferenceBook &book)
                               g_valuePickers.data());
         book.fillSavedSettings();
         book.m_choose->setEnabled(true);
+        if (beforeQuery)
+            beforeQuery(*nav);
         nav->runQuery();
     }
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ValuePickers;
+class QueryNavigator;
 
 namespace books {
 
@@ -22,14 +23,16 @@ void setChooseContext(QObject *navList, const QueryParameters *paramQuery);
 // Builds the hidden book's navigator, fills its saved settings, enables "Выбрать" and
 // runs the navigator's query. Raises "Ошибка создания объекта (Навигатор)! Повторите
 // действие." when the navigator cannot be made.
-void prepareChooser(ReferenceBook &book);
+// beforeQuery, when given, sees the navigator before its query runs (to set conditions).
+void prepareChooser(ReferenceBook &book, const std::function<void(QueryNavigator &)> &beforeQuery = {});
 
 // Opens the book (class Book, single-instance slot) over owner to choose from it. When
 // the slot is taken, warns with the book's already-open text and returns false. On
 // "Выбрать" calls onChosen with the book and returns true. The book is always freed
 // and the slot cleared, also when an error passes through.
 template <class Book>
-bool chooseFromBook(kv::windows::Slot<Book> &slot, QWidget *owner, const std::function<void(Book &)> &onChosen)
+bool chooseFromBook(kv::windows::Slot<Book> &slot, QWidget *owner, const std::function<void(Book &)> &onChosen,
+                    const std::function<void(QueryNavigator &)> &beforeQuery = {})
 {
     if (slot) {
         kv::platform::Messages::warning(slot->book().alreadyOpen);
@@ -42,7 +45,7 @@ bool chooseFromBook(kv::windows::Slot<Book> &slot, QWidget *owner, const std::fu
         slot.clear();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    prepareChooser(*w);
+    prepareChooser(*w, beforeQuery);
     if (w->exec() != QDialog::Accepted)
         return false;
     onChosen(*w);

@@ -28,5 +28,18 @@ const BookDescriptor departments{QStringLiteral("Справочник подра
                                  QStringLiteral("NavSubmenuItem_Sp_Podrazdelen"), QStringLiteral("dsSp_Podrazdelen"),
                                  &DataCatalogue::dSp_Podrazdelen, QStringLiteral("Sp_Podrazdelen"),
                                  QStringLiteral("Справочник подразделений уже открыт!")};
+const BookDescriptor nomenclatureNumbers{QStringLiteral("Справочник номеров отделов по номенклатуре"), 12,
+                                         QStringLiteral("1012\\"), QStringLiteral("NavSubmenuItem_Sp_Nomenklature"),
+                                         QStringLiteral("dsSp_Nomenklature"), &DataCatalogue::dSp_Nomenklature,
+                                         QStringLiteral("Sp_Nomenklature"),
+                                         QStringLiteral("Справочник номеров отделов по номенклатуре уже открыт!")};
+const BookDescriptor caseFiles{QStringLiteral("Справочник дел подразделений в номенклатуре"), 13, QStringLiteral("1013\\"),
+                               QStringLiteral("NavSubmenuItem_Sp_Delo"), QStringLiteral("dsSp_Delo"),
+                               &DataCatalogue::dSp_Delo, QStringLiteral("Sp_Delo"),
+                               QStringLiteral("Справочник дел подразделений в номенклатуре уже открыт!")};
+const BookDescriptor marks{QStringLiteral("Справочник марок"), 10, QStringLiteral("1009\\"),
+                           QStringLiteral("NavSubmenuItem_Sp_Mark"), QStringLiteral("DataSource13"),
+                           &DataCatalogue::dsSp_Mark, QStringLiteral("Sp_Mark"),
+                           QStringLiteral("Справочник марок уже открыт!")};
 
 } // namespace books

@@ -17,5 +17,6 @@ struct BookDescriptor {
 };
 
 namespace books {
-extern const BookDescriptor documentKinds, correspondenceKinds, positions, employees, addressees, departments;
+extern const BookDescriptor documentKinds, correspondenceKinds, positions, employees, addressees, departments,
+    nomenclatureNumbers, caseFiles, marks;
 }

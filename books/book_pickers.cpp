@@ -5,7 +5,10 @@
 #include "correspondence_kinds_book.h"
 #include "departments_book.h"
 #include "document_kinds_book.h"
+#include "document_states_chooser.h"
 #include "employees_book.h"
+#include "marks_book.h"
+#include "nomenclature_tree.h"
 #include "value_pickers.h"
 #include "positions_book.h"
 
@@ -32,8 +35,12 @@ void installBookPickers(ValuePickers &list, const QueryParameters *paramQuery)
         chooseFromBook<AddresseesBook>(addresseesBookSlot, parent, [&chosen](AddresseesBook &b) { chosen = b.chosenAddressees; });
         return chosen;
     });
+    list.set(4, keysPicker(marksBookSlot));
+    list.set(5, [](QWidget *parent) { return chooseDocumentStates(parent); });
     list.set(6, keysPicker(positionsBookSlot));
     list.set(7, keysPicker(departmentsBookSlot));
+    // The nomenclature gives the name of the chosen node.
+    list.set(8, [](QWidget *parent) { return chooseNomenclatureName(parent); });
 }
 
 } // namespace books

@@ -1,10 +1,8 @@
 #pragma once
-#include "list_window.h"
-
-#include "main_frame.h"
+#include "reference_book.h"
 
 // The reference book of postage stamps.
-class MarksBook : public ListWindow {
+class MarksBook : public ReferenceBook {
     Q_OBJECT
 public:
     explicit MarksBook(QWidget *owner = nullptr, bool mdiChild = true);

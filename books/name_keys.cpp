@@ -34,4 +34,30 @@ QVariant keyByName(const QString &table, const QString &nameColumn, const QStrin
     return key;
 }
 
+QVariant keyByExactName(const QString &table, const QString &nameColumn, const QString &name)
+{
+    DataModule *dm = DataModule::instance();
+    if (!dm || name.isEmpty())
+        return {};
+    return firstKey(*dm, QStringLiteral("SELECT FIRST 1 ID FROM ") + table + QStringLiteral(" WHERE ") + nameColumn +
+                             QStringLiteral(" = :N ORDER BY ID"),
+                    name);
+}
+
+QString nameByKey(const QString &table, const QString &nameColumn, const QVariant &key)
+{
+    DataModule *dm = DataModule::instance();
+    if (!dm || key.isNull())
+        return {};
+    return dm->guarded([&] {
+        kv::fb::Statement st(dm->db, QStringLiteral("SELECT ") + nameColumn + QStringLiteral(" FROM ") + table +
+                                         QStringLiteral(" WHERE ID = :ID"));
+        st.setParam(QStringLiteral("ID"), key);
+        st.execute(dm->readTr());
+        const QString name = st.fetch() ? st.value(0).toString() : QString();
+        st.close();
+        return name;
+    });
+}
+
 } // namespace books

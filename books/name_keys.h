@@ -10,5 +10,10 @@ namespace books {
 // whole-name match first, and only when there is none the first name beginning with
 // it. An empty (or blank) name matches nothing. A null QVariant when nothing matches.
 QVariant keyByName(const QString &table, const QString &nameColumn, const QString &name);
+// The key of the first entry (lowest key) whose name column equals name exactly; a null
+// QVariant when none does. Read by a keyed query, not from a capped or filtered dataset.
+QVariant keyByExactName(const QString &table, const QString &nameColumn, const QString &name);
+// The name column of the entry with that key; empty when there is none.
+QString nameByKey(const QString &table, const QString &nameColumn, const QVariant &key);
 
 } // namespace books

@@ -1,13 +1,22 @@
 #pragma once
-#include "list_window.h"
+#include "reference_book.h"
 
-#include "main_frame.h"
-
-// The reference book of the departments' nomenclature numbers.
-class NomenclatureNumbersBook : public ListWindow {
+// The reference book of the departments' nomenclature numbers; it deletes through its
+// own procedure.
+class NomenclatureNumbersBook : public ReferenceBook {
     Q_OBJECT
 public:
     explicit NomenclatureNumbersBook(QWidget *owner = nullptr, bool mdiChild = true);
+
+public slots:
+    void insertRow() override;
+    void editRow() override;
+
+protected:
+    void deleteCurrent() override;
+
+private:
+    void runEditor(bool editing);
 };
 
 // The one window of this kind, empty while none exists.

@@ -85,7 +85,7 @@ using A = CommandAccess;
 // The item texts are stored in MENU rows: they stay exactly as they are.
 const std::vector<MenuCommand> kCommands = {
     // the registration card
-    {"Регистрация нового документа", A::Everyone, nullptr},
+    {"Регистрация нового документа", A::Everyone, [](MainWindow &f) { f.newDocument(); }},
     {"Картотека документов", A::Everyone, [](MainWindow &f) { f.openCardIndex(); }},
     {"Входящие документы - контроль(Ответственные исполнители)", A::Everyone,
      [](MainWindow &f) { f.openIncomingList(); }},
@@ -114,11 +114,11 @@ const std::vector<MenuCommand> kCommands = {
     {"Номера подразделений", A::Everyone, [](MainWindow &f) { f.openNomenclatureNumbers(); }},
     {"Номера дел", A::Everyone, [](MainWindow &f) { f.openCaseFiles(); }},
     // the organisation structure and the nomenclature tree
-    {"Ответственные и исполнители по подразделениям", A::Everyone, nullptr},
-    {"Номера дел по подразделениям", A::Everyone, nullptr},
+    {"Ответственные и исполнители по подразделениям", A::Everyone, [](MainWindow &f) { f.openStructure(); }},
+    {"Номера дел по подразделениям", A::Everyone, [](MainWindow &f) { f.openNomenclature(); }},
     // the current registration counters
-    {"Рег.номер входящего документа", A::Registrars, nullptr},
-    {"Рег.номер исходящего документа", A::Registrars, nullptr},
+    {"Рег.номер входящего документа", A::Registrars, [](MainWindow &f) { f.m_editIncomingCounter->trigger(); }},
+    {"Рег.номер исходящего документа", A::Registrars, [](MainWindow &f) { f.m_editOutgoingCounter->trigger(); }},
     // users and roles, program parameters
     {"Пользователи и роли", A::Administrators, nullptr},
     {"Параметры программы", A::Administrators, nullptr},

@@ -229,7 +229,7 @@ private slots:
         QTest::addColumn<QString>("opens"); // the caption of the window opened, or what is shown
         const QString notAvailable = "box: not available";
         const QList<QPair<QString, QString>> rows = {
-            {"Регистрация нового документа", notAvailable},
+            {"Регистрация нового документа", "Регистрация входящей и исходящей информации"},
             {"Картотека документов", "Картотека документов"},
             {"Входящие документы - контроль(Ответственные исполнители)", "Входящие документы - контроль(Ответственные исполнители)"},
             {"Входящие документы (Сведения о движении документов)", "Картотека документов - входящие (состояние документов)"},
@@ -252,10 +252,10 @@ private slots:
             {"Марки для почтовых конвертов", "Справочник марок"},
             {"Номера подразделений", "Справочник номеров отделов по номенклатуре"},
             {"Номера дел", "Справочник дел подразделений в номенклатуре"},
-            {"Ответственные и исполнители по подразделениям", notAvailable},
-            {"Номера дел по подразделениям", notAvailable},
-            {"Рег.номер входящего документа", notAvailable},
-            {"Рег.номер исходящего документа", notAvailable},
+            {"Ответственные и исполнители по подразделениям", "Отвесттвенные и исполнители по подразделениям"},
+            {"Номера дел по подразделениям", "Номера дел по подразделениям"},
+            {"Рег.номер входящего документа", "modal: Входящие документы"},
+            {"Рег.номер исходящего документа", "modal: Исходящие документы"},
             {"Пользователи и роли", notAvailable},
             {"Параметры программы", notAvailable},
             {"Архивирование БД", "dialog: backup file"},
@@ -339,7 +339,8 @@ private slots:
                 QTest::addRow("%s %s", role, qPrintable(text)) << QString(role) << text << CommandOutcome::Refused;
         for (const char *role : {"User", "Resol"})
             QTest::addRow("%s counter", role) << QString(role) << "Рег.номер входящего документа" << CommandOutcome::Refused;
-        QTest::newRow("Secretar counter") << "Secretar" << "Рег.номер исходящего документа" << CommandOutcome::NotAvailable;
+        // The secretary reaches the counter window (the login here is SYSDBA, who may change it).
+        QTest::newRow("Secretar counter") << "Secretar" << "Рег.номер исходящего документа" << CommandOutcome::Ran;
         QTest::newRow("ADMIN users") << "ADMIN" << "Пользователи и роли" << CommandOutcome::NotAvailable;
         QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::NotAvailable;
         QTest::newRow("User list") << "User" << "Вид документов" << CommandOutcome::Ran;
@@ -355,6 +356,11 @@ private slots:
             messages.expect(Messages::Kind::Warning, "доступна только");
         else if (outcome == CommandOutcome::NotAvailable)
             messages.expect(Messages::Kind::Information, kv::app::kNotAvailableText);
+        else if (text.startsWith("Рег.номер"))
+            QTimer::singleShot(0, [] {
+                if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    w->reject();
+            });
         MainWindow f;
         f.show();
         QCOMPARE(kv::app::runMenuCommand(f, text), outcome);

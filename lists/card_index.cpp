@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "data_grid.h"
+#include "document_forms.h"
 #include "fb/fb_statement.h"
 #include "list_setup.h"
 #include "platform/messages.h"
@@ -40,9 +41,12 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
     m_edit = action(QStringLiteral("Редактировать"));
     m_delete = action(QStringLiteral("Удалить"));
     m_printMenu = new QMenu(QStringLiteral("Печатные формы документа"), this);
-    for (const char *form : {"Регистрационная карточка входящего документа", "Резолюция документа",
-                             "Сведения о движении документа"})
-        connect(m_printMenu->addAction(QString::fromUtf8(form)), &QAction::triggered, this, &CardIndex::showNotAvailable);
+    // The card's own commands, on the current row's document; no card window needed.
+    for (const kv::windows::DocumentFormCommand &c : kv::windows::documentFormCommands())
+        connect(m_printMenu->addAction(c.title), &QAction::triggered, this, [this, form = c.form] {
+            if (const int id = currentDocumentKey(); id > 0)
+                kv::windows::printDocumentForm(form, id, this);
+        });
     m_electronicCopy = action(QStringLiteral("Электронная копия документа"));
     m_movement = action(QStringLiteral("Сведения о движении документа"));
     m_executors = action(QStringLiteral("Исполнители документа"));

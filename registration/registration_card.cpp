@@ -1,5 +1,7 @@
 #include "registration_card.h"
 
+#include "document_forms.h"
+
 #include "addressees_book.h"
 #include "book_chooser.h"
 #include "book_combo.h"
@@ -279,10 +281,9 @@ void RegistrationCard::buildToolbar()
     m_reject = m_toolBar->addAction(QStringLiteral("Отклонить"));
     m_registerOutgoing = m_toolBar->addAction(QStringLiteral("Присвоить рег. номер"));
     m_printMenu = new QMenu(this);
-    for (const char *form : {"Регистрационная карточка входящего документа", "Резолюция документа",
-                             "Сведения о движении документа"})
-        connect(m_printMenu->addAction(QString::fromUtf8(form)), &QAction::triggered, this,
-                [] { Messages::information(kNotAvailable); });
+    for (const kv::windows::DocumentFormCommand &c : kv::windows::documentFormCommands())
+        connect(m_printMenu->addAction(c.title), &QAction::triggered, this,
+                [this, form = c.form] { kv::windows::printDocumentForm(form, m_documentKey, this); });
     m_printForms = m_toolBar->addAction(QStringLiteral("Печатные формы документа"));
     m_printForms->setMenu(m_printMenu);
     if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_printForms)))

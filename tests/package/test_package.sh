@@ -33,8 +33,8 @@ grep -q '^Icon=korvest' "$r/usr/share/applications/korvest.desktop" || fail "des
 
 # The installed program, with nothing of the source tree in its environment.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CONFIG_DIRS="$work/etc"
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen KV_MESSAGES=stderr
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen KV_MESSAGES=stderr KORVEST_LOCK_DIR="$work/lock"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$KORVEST_LOCK_DIR" && chmod 700 "$XDG_RUNTIME_DIR" "$KORVEST_LOCK_DIR"
 unset KV_SOURCE_ROOT KV_SCHEMA_DIR KV_REPORTS_DIR ISC_PASSWORD || true
 
 out=$("$r/usr/bin/korvest" --version) || fail "--version"

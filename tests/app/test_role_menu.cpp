@@ -257,7 +257,7 @@ private slots:
             {"Рег.номер входящего документа", notAvailable},
             {"Рег.номер исходящего документа", notAvailable},
             {"Пользователи и роли", notAvailable},
-            {"Параметры программы", notAvailable},
+            {"Параметры программы", "Параметры программы"},
             {"Архивирование БД", "dialog: backup file"},
             {"Восстановление БД из архива", "dialog: backup file to restore"},
             {"Выполнение SQL скриптов", "modal: Выполнение SQL скриптов над базой данных документов"},
@@ -341,7 +341,7 @@ private slots:
             QTest::addRow("%s counter", role) << QString(role) << "Рег.номер входящего документа" << CommandOutcome::Refused;
         QTest::newRow("Secretar counter") << "Secretar" << "Рег.номер исходящего документа" << CommandOutcome::NotAvailable;
         QTest::newRow("ADMIN users") << "ADMIN" << "Пользователи и роли" << CommandOutcome::NotAvailable;
-        QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::NotAvailable;
+        QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::Ran;
         QTest::newRow("User list") << "User" << "Вид документов" << CommandOutcome::Ran;
     }
     void commandsCheckTheRole()

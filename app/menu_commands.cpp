@@ -3,6 +3,8 @@
 #include "core/backup.h"
 #include "core/data_module.h"
 #include "main_window.h"
+#include "params_window.h"
+#include "wait_cursor.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
 #include "script_runner_window.h"
@@ -80,6 +82,20 @@ void editReportTemplate(MainWindow &)
         Messages::warning(QStringLiteral("Не удалось открыть шаблон ") + path);
 }
 
+// The parameters window, at most one; its row-limit button runs the main window's dialog.
+void openProgramParameters(MainWindow &frame)
+{
+    if (kv::admin::ParamsWindow *open = kv::admin::ParamsWindow::openWindow()) {
+        Messages::warning(kv::admin::kParamsAlreadyOpenText);
+        open->activateWindow();
+        return;
+    }
+    WaitCursor wait;
+    auto *w = new kv::admin::ParamsWindow(&frame, true, [&frame] { frame.askRowLimit(); });
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
 using A = CommandAccess;
 
 // The item texts are stored in MENU rows: they stay exactly as they are.
@@ -121,7 +137,7 @@ const std::vector<MenuCommand> kCommands = {
     {"Рег.номер исходящего документа", A::Registrars, [](MainWindow &f) { f.m_editOutgoingCounter->trigger(); }},
     // users and roles, program parameters
     {"Пользователи и роли", A::Administrators, nullptr},
-    {"Параметры программы", A::Administrators, nullptr},
+    {"Параметры программы", A::Administrators, openProgramParameters},
     {"Архивирование БД", A::Administrators, backupDatabase},
     {"Восстановление БД из архива", A::Administrators, restoreDatabase},
     {"Выполнение SQL скриптов", A::Administrators, runScripts},

@@ -257,7 +257,7 @@ private slots:
             {"Рег.номер входящего документа", "modal: Входящие документы"},
             {"Рег.номер исходящего документа", "modal: Исходящие документы"},
             {"Пользователи и роли", notAvailable},
-            {"Параметры программы", notAvailable},
+            {"Параметры программы", "Параметры программы"},
             {"Архивирование БД", "dialog: backup file"},
             {"Восстановление БД из архива", "dialog: backup file to restore"},
             {"Выполнение SQL скриптов", "modal: Выполнение SQL скриптов над базой данных документов"},
@@ -342,7 +342,7 @@ private slots:
         // The secretary reaches the counter window (the login here is SYSDBA, who may change it).
         QTest::newRow("Secretar counter") << "Secretar" << "Рег.номер исходящего документа" << CommandOutcome::Ran;
         QTest::newRow("ADMIN users") << "ADMIN" << "Пользователи и роли" << CommandOutcome::NotAvailable;
-        QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::NotAvailable;
+        QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::Ran;
         QTest::newRow("User list") << "User" << "Вид документов" << CommandOutcome::Ran;
     }
     void commandsCheckTheRole()

@@ -1,4 +1,5 @@
 #include "document_store.h"
+#include "movement_writer.h"
 
 #include "core/data_module.h"
 #include "fb/fb_statement.h"
@@ -114,12 +115,10 @@ QVariant findIncomingRow(DataModule &dm, kv::fb::Transaction &tr, int idReg)
     });
 }
 
-void addMove(DataModule &dm, UnitOfWork &uow, const QVariant &vxodId, int state, const QVariant &employee,
+void addMove(DataModule &, UnitOfWork &uow, const QVariant &vxodId, int state, const QVariant &employee,
              const QDate &when)
 {
-    Statement st(dm.db, dm.writeSql(dm.dMove_Vxod).insert);
-    bind(st, {{"ID_VXOD", vxodId}, {"ID_ST_DOC", state}, {"ID_SP_ISPOLN", employee}, {"DAT_PER", date(when)}});
-    uow.exec(st);
+    writeMovementOfIncoming(vxodId, state, employee, when, &uow);
 }
 
 void addResolution(DataModule &dm, UnitOfWork &uow, const QVariant &vxodId, const DocumentValues &v)

@@ -12,6 +12,8 @@
 #include "duplicate_documents.h"
 #include "employees_book.h"
 #include "fb/fb_statement.h"
+#include "executors_window.h"
+#include "movement_log.h"
 #include "name_keys.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -387,19 +389,31 @@ void RegistrationCard::buildIncomingPage()
     auto *notePanel = new QGroupBox(QStringLiteral("Дополнительная информация"));
     (new QVBoxLayout(notePanel))->addWidget(m_incomingNote);
 
+    // The movement log is embedded when its section is first shown.
+    m_movementPanel = new QWidget;
+    m_movementPanel->setObjectName(QStringLiteral("movementPanel"));
+    // So are the executors, in their group.
+    m_executorsPanel = new QGroupBox(QStringLiteral("Исполнители документа"));
+    m_executorsPanel->setObjectName(QStringLiteral("executorsPanel"));
+
     QWidget *page = sidePages(m_incomingSections, m_incomingPanels,
                               {QStringLiteral("Сведения о входящем документе"), QStringLiteral("Резолюция"),
                                QStringLiteral("Сроки контроля исполнения"), QStringLiteral("Контроль за исполнением"),
                                QStringLiteral("Исполнители"), QStringLiteral("Сведения о движении документа"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Электронные копии документа")},
                               {about, resolution, control, hostPanel(QStringLiteral("Контроль за исполнением"), nullptr),
-                               hostPanel(QStringLiteral("Исполнители документа"), nullptr),
-                               hostPanel(QStringLiteral("Сведения о движении документа"), nullptr), notePanel,
+                               m_executorsPanel, m_movementPanel, notePanel,
                                hostPanel(QStringLiteral("Электронные копии документа"), nullptr)},
                               m_pages);
     m_pages->addTab(page, kIncoming);
     m_pages->setTabVisible(1, false);
 
+    connect(m_incomingPanels, &QStackedWidget::currentChanged, this, [this] {
+        if (m_incomingPanels->currentWidget() == m_movementPanel)
+            showMovementLog();
+        else if (m_incomingPanels->currentWidget() == m_executorsPanel)
+            showExecutors();
+    });
     connect(m_findDuplicates, &QToolButton::pressed, this, &RegistrationCard::checkDuplicates);
     connect(m_chooseAddressee, &QToolButton::clicked, this, [this] { chooseAddressee(m_addressee); });
     connect(m_resolutionAuthor, &BookCombo::bookRequested, this, [this] { choose(m_resolutionAuthor, Employees); });
@@ -596,6 +610,7 @@ void RegistrationCard::prepareNew()
     m_pages->setCurrentIndex(0);
     m_documentDate->setValue(QDate::currentDate());
     m_passedForResolution->setValue(QDate::currentDate());
+    followMovementLog();
     m_correspondenceKind->combo()->setFocus();
 }
 
@@ -610,6 +625,7 @@ bool RegistrationCard::loadDocument(int id)
         m_inserted = false;
         m_save->setEnabled(false);
         setDetailsTab(-1);
+        followMovementLog();
         return false;
     }
     m_documentKey = d->id;
@@ -635,6 +651,7 @@ bool RegistrationCard::loadDocument(int id)
             Messages::warning(kOutgoingNotFound);
     }
     showDocument(*d);
+    followMovementLog();
     m_correspondenceKind->combo()->setFocus();
     return true;
 }
@@ -844,6 +861,33 @@ bool RegistrationCard::save()
     return true;
 }
 
+void RegistrationCard::showMovementLog()
+{
+    if (!m_movementLog)
+        m_movementLog = new MovementLog(this, m_movementPanel);
+    followMovementLog();
+}
+
+void RegistrationCard::showExecutors()
+{
+    if (!m_executorsWindow)
+        m_executorsWindow = new ExecutorsWindow(this, m_executorsPanel);
+    if (m_executorsWindow->documentKey() != m_documentKey)
+        m_executorsWindow->showDocument(m_documentKey);
+    else
+        m_executorsWindow->reread();
+}
+
+void RegistrationCard::followMovementLog()
+{
+    if (m_executorsWindow)
+        showExecutors();
+    if (m_movementLog && m_movementLog->documentKey() != m_documentKey)
+        m_movementLog->showDocument(m_documentKey);
+    else if (m_movementLog)
+        m_movementLog->reread();
+}
+
 void RegistrationCard::repositionList(int id)
 {
     DataModule *dm = DataModule::instance();
@@ -860,6 +904,7 @@ void RegistrationCard::endSave()
 {
     m_goOn->setEnabled(false);
     m_documentClass->setEnabled(false);
+    followMovementLog();
 }
 
 void RegistrationCard::saveAndClose()

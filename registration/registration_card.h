@@ -22,6 +22,8 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class MovementLog;
+class ExecutorsWindow;
 namespace kv::widgets {
 class BookCombo;
 class DateEdit;
@@ -88,6 +90,10 @@ public:
     QSpinBox *m_sheets, *m_appendixSheets;
     kv::widgets::BookCombo *m_resolutionAuthor;
     QPlainTextEdit *m_incomingNote;
+    QWidget *m_movementPanel;            // hosts the movement log
+    QPointer<MovementLog> m_movementLog; // embedded when its section is first shown
+    QWidget *m_executorsPanel;
+    QPointer<ExecutorsWindow> m_executorsWindow;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -123,6 +129,10 @@ private:
     void choose(kv::widgets::BookCombo *combo, int book);
     void chooseAddressee(QLineEdit *editor);
     void repositionList(int id);
+    // Embeds the movement log (once) and points it at the card's document.
+    void showMovementLog();
+    void followMovementLog();
+    void showExecutors();
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

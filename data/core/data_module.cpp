@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -12,7 +13,21 @@ namespace kv::data {
 
 namespace {
 DataModule *g_instance = nullptr;
+
+// The journal of changes names the workstation by this host name. Without it the
+// journal still has the client's address, so a failure here fails no connection.
+void announceWorkstation(fb::Attachment &att)
+try {
+    fb::Transaction tr(att, fb::Transaction::Kind::Read);
+    fb::Statement s(att, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'WORKSTATION', "
+                                        "CAST(:HOST AS VARCHAR(255))) FROM RDB$DATABASE"));
+    s.setParam(QStringLiteral("HOST"), QSysInfo::machineHostName().left(255));
+    s.execute(tr);
+    s.fetch();
+    tr.commit();
+} catch (const fb::Error &) {
 }
+} // namespace
 
 DataModule::DataModule(QObject *parent) : QObject(parent)
 {
@@ -72,6 +87,7 @@ void DataModule::connectDb()
         m_beforeConnect(*this);
     try {
         db.attach(m_params);
+        announceWorkstation(db);
     } catch (const fb::Error &e) {
         // Nothing was connected, so nothing was lost: an unreachable server is an error
         // like any other, in the same words, and no restore flow starts.
@@ -253,6 +269,7 @@ bool DataModule::restoreConnection()
         }
         try {
             db.attach(m_params);
+            announceWorkstation(db);
             return true;
         } catch (const fb::Error &) {
             db.abandon();

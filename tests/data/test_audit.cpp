@@ -1,0 +1,282 @@
+// The journal of changes on a private Firebird server: what registering, changing
+// and deleting a document write into it, with the login, role and workstation;
+// that nobody can change the journal and only the administrator reads it; that a
+// rolled-back save leaves nothing; and the upgrade of an existing database.
+#include "core/schema.h"
+#include "fb/fb_statement.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <map>
+
+using namespace kv::fb;
+
+namespace {
+
+QList<QVariantMap> rows(Attachment &att, Transaction &tr, const QString &sql, const QVariantMap &params = {})
+{
+    Statement s(att, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        s.setParam(it.key(), it.value());
+    s.execute(tr);
+    QList<QVariantMap> out;
+    while (s.fetch()) {
+        QVariantMap row;
+        for (int i = 0; i < s.columnCount(); ++i)
+            row.insert(s.column(i).name.toUpper(), s.value(i));
+        out << row;
+    }
+    return out;
+}
+
+void exec(Attachment &att, Transaction &tr, const QString &sql, const QVariantMap &params = {})
+{
+    rows(att, tr, sql, params);
+}
+
+template <class F>
+QString failure(F &&action)
+{
+    try {
+        action();
+        return {};
+    } catch (const Error &e) {
+        return e.message().isEmpty() ? QString("error %1").arg(e.serverCode()) : e.message();
+    }
+}
+
+} // namespace
+
+class TestAudit : public QObject {
+    Q_OBJECT
+    kvtest::TestEnv m_env;
+    kvtest::PrivateServer m_server;
+    QString m_db;
+    std::map<QString, std::unique_ptr<Attachment>> m_logins;
+    static inline const QStringList kRoles{"USER", "ADMIN"};
+
+    // A connection of the login CLERK_<role> in that role; SYSDBA's for an empty role.
+    Attachment &as(const QString &role)
+    {
+        std::unique_ptr<Attachment> &att = m_logins[role];
+        if (!att) {
+            att = std::make_unique<Attachment>();
+            if (role.isEmpty())
+                att->attach(m_server.params(m_db));
+            else
+                att->attach(m_server.params(m_db, "CLERK_" + role, "pw" + role, role));
+        }
+        return *att;
+    }
+
+    // The journal rows of a document, oldest first, as "TABLE OPERATION USER ROLE | CHANGES".
+    QStringList history(int doc)
+    {
+        Transaction tr(as(""), Transaction::Kind::Read);
+        QStringList out;
+        for (const QVariantMap &r :
+             rows(as(""), tr,
+                  "SELECT TRIM(TABLE_NAME) T, TRIM(OPERATION) O, TRIM(USER_NAME) U, TRIM(ROLE_NAME) R, CHANGES C "
+                  "FROM AUDIT_LOG WHERE ID_REG = :D ORDER BY ID",
+                  {{"D", doc}}))
+            out << QString("%1 %2 %3 %4 | %5")
+                       .arg(r["T"].toString(), r["O"].toString(), r["U"].toString(), r["R"].toString(),
+                            r["C"].toString());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_server.start())
+            QSKIP(qPrintable("no private server: " + m_server.lastError()));
+        m_db = kvtest::freshDatabase(m_env.root());
+        Attachment &sys = as("");
+        for (const QString &r : kRoles) {
+            Transaction tr(sys, Transaction::Kind::Update);
+            for (const QString &ddl : {QString("CREATE OR ALTER USER CLERK_%1 PASSWORD 'pw%1'").arg(r),
+                                       QString("GRANT \"%1\" TO CLERK_%1").arg(r)}) {
+                Statement s(sys, ddl, Statement::Params::Raw);
+                s.execute(tr);
+            }
+            tr.commit();
+        }
+    }
+
+    void documentLifeIsJournaled()
+    {
+        // A clerk registers an incoming document from his workstation.
+        Attachment &user = as("USER");
+        int doc = 0;
+        {
+            Transaction tr(user, Transaction::Kind::Update);
+            exec(user, tr, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'WORKSTATION', 'desk-7') FROM RDB$DATABASE");
+            doc = rows(user, tr, "EXECUTE PROCEDURE ADDVXOD (NULL, NULL, 0, NULL, NULL, NULL, 'Письмо о поставке', "
+                                 "'ООО Ромашка', 2, NULL, NULL, NULL, NULL, '15/3', NULL, NULL, NULL, NULL, NULL, "
+                                 "NULL, NULL, NULL, NULL, NULL, NULL)")
+                      .first()
+                      .value("P_ID_REG")
+                      .toInt();
+            tr.commit();
+        }
+        QVERIFY(doc > 0);
+        QStringList h = history(doc);
+        QVERIFY2(h.size() >= 2, qPrintable(h.join('\n')));
+        QVERIFY2(h[0].startsWith("REGISTR INSERT CLERK_USER USER | "), qPrintable(h[0]));
+        QVERIFY2(h[0].contains("SODERG: \"Письмо о поставке\"") && h[0].contains("ADRESAT: \"ООО Ромашка\""),
+                 qPrintable(h[0]));
+        QVERIFY2(h.join('\n').contains("VXOD INSERT CLERK_USER USER | ") && h.join('\n').contains("N_ISX: \"15/3\""),
+                 qPrintable(h.join('\n')));
+        {
+            Transaction tr(as(""), Transaction::Kind::Read);
+            const QVariantMap r = rows(as(""), tr,
+                                       "SELECT WORKSTATION W, DT FROM AUDIT_LOG WHERE ID_REG = :D AND "
+                                       "TABLE_NAME = 'REGISTR'",
+                                       {{"D", doc}})
+                                      .first();
+            QVERIFY2(r["W"].toString().contains("127.0.0.1") && r["W"].toString().endsWith("desk-7"),
+                     qPrintable(r["W"].toString()));
+            QVERIFY(qAbs(r["DT"].toDateTime().secsTo(QDateTime::currentDateTime())) < 300);
+        }
+
+        // The administrator changes two fields and an unchanged one; a clerk adds and removes an executor.
+        Attachment &admin = as("ADMIN");
+        {
+            Transaction tr(admin, Transaction::Kind::Update);
+            exec(admin, tr, "UPDATE REGISTR SET SODERG = 'Письмо о поставке угля', KOL_LST = 3, ADRESAT = ADRESAT "
+                            "WHERE ID = :D", {{"D", doc}});
+            exec(admin, tr, "UPDATE REGISTR SET ADRESAT = ADRESAT WHERE ID = :D", {{"D", doc}});
+            tr.commit();
+        }
+        {
+            Transaction tr(user, Transaction::Kind::Update);
+            exec(user, tr, "INSERT INTO ISPOLN_DOC (ID_REG, ISPOLN, DAT_POLUCH) VALUES (:D, 0, DATE '2026-12-01')",
+                 {{"D", doc}});
+            exec(user, tr, "DELETE FROM ISPOLN_DOC WHERE ID_REG = :D", {{"D", doc}});
+            tr.commit();
+        }
+        {
+            Transaction tr(admin, Transaction::Kind::Update);
+            exec(admin, tr, "UPDATE VXOD SET DAT_SN_KONTR = DATE '2026-12-10' WHERE ID_REG = :D", {{"D", doc}});
+            tr.commit();
+        }
+        const QStringList before = h;
+        h = history(doc);
+        const QStringList added = h.mid(before.size());
+        const QStringList expected{
+            "REGISTR UPDATE CLERK_ADMIN ADMIN | SODERG: \"Письмо о поставке\" -> \"Письмо о поставке угля\"; "
+            "KOL_LST: \"2\" -> \"3\"",
+            "ISPOLN_DOC INSERT CLERK_USER USER | ID_REG: \"" + QString::number(doc) +
+                "\"; ISPOLN: \"0\"; DAT_POLUCH: \"2026-12-01\"",
+            "ISPOLN_DOC DELETE CLERK_USER USER | ID_REG: \"" + QString::number(doc) +
+                "\"; ISPOLN: \"0\"; DAT_POLUCH: \"2026-12-01\"",
+            "VXOD CONTROL CLERK_ADMIN ADMIN | DAT_SN_KONTR: null -> \"2026-12-10\"",
+        };
+        QCOMPARE(added, expected);
+
+        // Deleting the document journals the document and each of its details.
+        {
+            Transaction tr(admin, Transaction::Kind::Update);
+            exec(admin, tr, "DELETE FROM REGISTR WHERE ID = :D", {{"D", doc}});
+            tr.commit();
+        }
+        const QStringList deleted = history(doc).mid(h.size());
+        QVERIFY2(deleted.filter(QRegularExpression("^REGISTR DELETE CLERK_ADMIN ADMIN \\| .*SODERG: \"Письмо о "
+                                                   "поставке угля\"")).size() == 1,
+                 qPrintable(deleted.join('\n')));
+        QVERIFY2(deleted.filter(QRegularExpression("^VXOD DELETE CLERK_ADMIN ADMIN \\| ")).size() == 1,
+                 qPrintable(deleted.join('\n')));
+    }
+
+    void copiesAreJournaledBySize()
+    {
+        Attachment &sys = as("");
+        Transaction tr(sys, Transaction::Kind::Update);
+        const int doc = rows(sys, tr, "INSERT INTO REGISTR (HARDOC) VALUES (1) RETURNING ID").first()["ID"].toInt();
+        exec(sys, tr, "INSERT INTO FILE_DOC (ID_REG, NAME, \"FILE\") VALUES (:D, 'скан.pdf', :F)",
+             {{"D", doc}, {"F", QByteArray(1500, '\x01')}});
+        tr.commit();
+        const QString row = history(doc).filter("FILE_DOC INSERT").value(0);
+        QVERIFY2(row.contains("NAME: \"скан.pdf\"") && row.contains("FILE: 1500 байт"), qPrintable(row));
+    }
+
+    void rolledBackSaveLeavesNoRow()
+    {
+        Attachment &user = as("USER");
+        Transaction tr(user, Transaction::Kind::Update);
+        const int doc = rows(user, tr, "EXECUTE PROCEDURE ADDVXOD (NULL, NULL, 0, NULL, NULL, NULL, 'Черновик', "
+                                       "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                       "NULL, NULL, NULL, NULL, NULL, NULL)")
+                            .first()["P_ID_REG"]
+                            .toInt();
+        tr.rollback();
+        QVERIFY(history(doc).isEmpty());
+    }
+
+    void journalCannotBeChanged_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("user") << "USER" << false;
+        QTest::newRow("admin") << "ADMIN" << true;
+        QTest::newRow("sysdba") << "" << true;
+    }
+
+    void journalCannotBeChanged()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, reads);
+        Attachment &att = as(role);
+        const auto attempt = [&](const QString &sql) {
+            return failure([&] {
+                Transaction tr(att, Transaction::Kind::Update);
+                exec(att, tr, sql);
+                tr.commit();
+            });
+        };
+        const QString read = attempt("SELECT COUNT(*) FROM AUDIT_LOG");
+        QVERIFY2(read.isEmpty() == reads, qPrintable(read));
+        for (const QString &sql : {QString("UPDATE AUDIT_LOG SET CHANGES = 'x'"), QString("DELETE FROM AUDIT_LOG"),
+                                   QString("INSERT INTO AUDIT_LOG (TABLE_NAME, OPERATION) VALUES ('REGISTR', 'X')")}) {
+            if (role.isEmpty() && sql.startsWith("INSERT"))
+                continue; // The owner may insert; the trigger still stamps his own login and time.
+            const QString error = attempt(sql);
+            QVERIFY2(!error.isEmpty(), qPrintable(role + ": " + sql));
+        }
+        Transaction tr(as(""), Transaction::Kind::Read);
+        QVERIFY(rows(as(""), tr, "SELECT COUNT(*) N FROM AUDIT_LOG WHERE CHANGES = 'x'").first()["N"].toInt() == 0);
+    }
+
+    void upgradeRunsTwice()
+    {
+        const QString db = kvtest::freshDatabase(m_env.root());
+        Attachment att;
+        att.attach(kvtest::embedded(db));
+        const auto snapshot = [&] {
+            Transaction tr(att, Transaction::Kind::Read);
+            QStringList out;
+            for (const QVariantMap &r :
+                 rows(att, tr,
+                      "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || RDB$TRIGGER_INACTIVE X "
+                      "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUDIT_' "
+                      "UNION ALL SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE "
+                      "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'AUDIT_LOG' "
+                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
+                out << r["X"].toString();
+            out.sort();
+            return out;
+        };
+        const QStringList created = snapshot();
+        QVERIFY2(!created.filter(QRegularExpression("^AUDIT_REGISTR \\d+ 0$")).isEmpty(), qPrintable(created.join(", ")));
+        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_audit.sql");
+        for (int run = 0; run < 2; ++run) {
+            kv::data::runScriptFile(att, script);
+            QCOMPARE(snapshot(), created);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudit)
+#include "test_audit.moc"

@@ -32,8 +32,7 @@ const char *kFields[ParamsModel::ColumnCount] = {"Status_Edit", "DESCRIPTION", "
 
 bool mayAdminister(const QString &roleName)
 {
-    const QString role = roleName.trimmed().toUpper();
-    return role == QLatin1String("ADMIN") || role == QLatin1String("SYSDBA");
+    return DataModule::isAdministratorRole(roleName);
 }
 
 ParamsModel::ParamsModel(Dataset *params, bool mayEdit, QObject *parent)

@@ -159,7 +159,7 @@ const MenuCommand *findMenuCommand(const QString &text)
 bool mayRun(CommandAccess access, const QString &roleKey)
 {
     const QString role = roleKey.trimmed().toUpper();
-    const bool administrator = role == QLatin1String("ADMIN") || role == QLatin1String("SYSDBA");
+    const bool administrator = kv::data::DataModule::isAdministratorRole(role);
     switch (access) {
     case CommandAccess::Everyone:
         return true;

@@ -285,13 +285,7 @@ void NomenclatureTree::deleteNode(bool ask)
     }
 }
 
-void NomenclatureTree::find()
-{
-    bool ok = false;
-    const QString text = Messages::inputText(QStringLiteral("Найти"), QStringLiteral("Образец:"), {}, &ok);
-    if (ok && !text.isEmpty())
-        findNext(text);
-}
+void NomenclatureTree::find() { m_tree->askAndFindNext(); }
 
 bool NomenclatureTree::findNext(const QString &text) { return m_tree->findNext(text); }
 

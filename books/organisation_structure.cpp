@@ -331,13 +331,7 @@ void OrganisationStructure::deleteNode()
     }
 }
 
-void OrganisationStructure::find()
-{
-    bool ok = false;
-    const QString text = Messages::inputText(QStringLiteral("Найти"), QStringLiteral("Образец:"), {}, &ok);
-    if (ok && !text.isEmpty())
-        findNext(text);
-}
+void OrganisationStructure::find() { m_tree->askAndFindNext(); }
 
 bool OrganisationStructure::findNext(const QString &text) { return m_tree->findNext(text); }
 

@@ -35,8 +35,7 @@ namespace registration {
 bool maySetCounters()
 {
     const DataModule *dm = DataModule::instance();
-    return dm && (dm->roleName.compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0 ||
-                  dm->roleName.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 ||
+    return dm && (DataModule::isAdministratorRole(dm->roleName) ||
                   dm->userName.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0);
 }
 

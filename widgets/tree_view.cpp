@@ -1,6 +1,7 @@
 #include "tree_view.h"
 
 #include "dataset/dataset.h"
+#include "platform/messages.h"
 
 #include <QMouseEvent>
 
@@ -313,3 +314,11 @@ void TreeView::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace kv::widgets
+
+void kv::widgets::TreeView::askAndFindNext()
+{
+    bool ok = false;
+    const QString text = kv::platform::Messages::inputText(QStringLiteral("Найти"), QStringLiteral("Образец:"), {}, &ok);
+    if (ok && !text.isEmpty())
+        findNext(text);
+}

@@ -94,6 +94,8 @@ public:
     // text, ignoring case; none found clears the current node. No wrap to the first
     // node; without a current node nothing is searched.
     bool findNext(const QString &text);
+    // Asks the pattern ("Найти", "Образец:") and finds its next node; nothing on cancel.
+    void askAndFindNext();
 
 signals:
     // The current node changed (an invalid index when none is current).

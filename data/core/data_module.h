@@ -36,6 +36,13 @@ public:
 
     // The one instance, while it lives.
     static DataModule *instance();
+    // Whether a login role is an administrator's: "Admin" or "SYSDBA", in any case.
+    static bool isAdministratorRole(const QString &role)
+    {
+        const QString r = role.trimmed();
+        return r.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
+    }
 
     // Login and workstation values.
     QString DataPath, LocalDataPath, RunPath, DataBasePath;

@@ -4,6 +4,7 @@
 #include "book_combo.h"
 #include "date_edit.h"
 #include "dataset/dataset.h"
+#include "name_keys.h"
 #include "nomenclature_numbers_book.h"
 
 #include <QDialogButtonBox>
@@ -55,17 +56,8 @@ CaseFileEditor::CaseFileEditor(QWidget *owner) : QDialog(owner)
 
 void CaseFileEditor::fillNumbers()
 {
-    DataModule *dm = DataModule::instance();
-    Dataset *ds = dm ? dm->dSp_Nomenklature : nullptr;
-    if (!ds)
-        return;
-    if (!ds->isActive())
-        ds->open();
-    ds->fetchRest();
-    QStringList numbers;
-    for (int row = 0; row < ds->recordCount(); ++row)
-        numbers << ds->value(row, QStringLiteral("NOM")).toString();
-    m_nomenclatureNumber->setItems(numbers);
+    if (DataModule *dm = DataModule::instance())
+        m_nomenclatureNumber->setItems(books::columnValues(dm->dSp_Nomenklature, QStringLiteral("NOM")));
 }
 
 void CaseFileEditor::chooseNumber()

@@ -21,19 +21,6 @@ using kv::widgets::DateEdit;
 
 namespace {
 
-QStringList namesOf(Dataset *ds, const QString &field)
-{
-    QStringList names;
-    if (!ds)
-        return names;
-    if (!ds->isActive())
-        ds->open();
-    ds->fetchRest();
-    for (int row = 0; row < ds->recordCount(); ++row)
-        names << ds->value(row, field).toString();
-    return names;
-}
-
 QDate dateOf(const Dataset &ds, const QString &field) { return ds.fieldValue(field).toDate(); }
 
 } // namespace
@@ -100,19 +87,19 @@ void EmployeeEditor::fillBookLists()
 void EmployeeEditor::refreshCompanies()
 {
     if (DataModule *dm = DataModule::instance())
-        m_company->setItems(namesOf(dm->dsSp_Adresat, QStringLiteral("ADR")));
+        m_company->setItems(books::columnValues(dm->dsSp_Adresat, QStringLiteral("ADR")));
 }
 
 void EmployeeEditor::refreshDepartments()
 {
     if (DataModule *dm = DataModule::instance())
-        m_department->setItems(namesOf(dm->dSp_Podrazdelen, QStringLiteral("NAIM")));
+        m_department->setItems(books::columnValues(dm->dSp_Podrazdelen, QStringLiteral("NAIM")));
 }
 
 void EmployeeEditor::refreshPositions()
 {
     if (DataModule *dm = DataModule::instance())
-        m_position->setItems(namesOf(dm->dSp_Dolgnost, QStringLiteral("NAIM")));
+        m_position->setItems(books::columnValues(dm->dSp_Dolgnost, QStringLiteral("NAIM")));
 }
 
 void EmployeeEditor::chooseCompany()

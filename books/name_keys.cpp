@@ -1,11 +1,26 @@
 #include "name_keys.h"
 
 #include "core/data_module.h"
+#include "dataset/dataset.h"
 #include "fb/fb_statement.h"
 
 using kv::data::DataModule;
 
 namespace books {
+
+QStringList columnValues(kv::data::Dataset *book, const QString &column)
+{
+    QStringList values;
+    if (!book)
+        return values;
+    if (!book->isActive())
+        book->open();
+    book->fetchRest();
+    values.reserve(book->recordCount());
+    for (int row = 0; row < book->recordCount(); ++row)
+        values << book->value(row, column).toString();
+    return values;
+}
 
 namespace {
 QVariant firstKey(DataModule &dm, const QString &sql, const QString &name)

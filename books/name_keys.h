@@ -1,9 +1,18 @@
 #pragma once
 // Keys of book entries by the names shown in drop-downs.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+namespace kv::data {
+class Dataset;
+}
+
 namespace books {
+
+// The values of one column of a book's shared dataset, every row (the dataset is opened
+// and read to its end when needed): what a drop-down offers. Empty without a dataset.
+QStringList columnValues(kv::data::Dataset *book, const QString &column);
 
 // The key of the entry of a book table whose name column holds name, read by a keyed
 // query (not from a book dataset that a row limit or a filter may have cut short): a

@@ -4,6 +4,7 @@
 #include "book_combo.h"
 #include "date_edit.h"
 #include "dataset/dataset.h"
+#include "name_keys.h"
 #include "departments_book.h"
 
 #include <QDialogButtonBox>
@@ -49,17 +50,8 @@ NomenclatureNumberEditor::NomenclatureNumberEditor(QWidget *owner) : QDialog(own
 
 void NomenclatureNumberEditor::fillDepartments()
 {
-    DataModule *dm = DataModule::instance();
-    Dataset *ds = dm ? dm->dSp_Podrazdelen : nullptr;
-    if (!ds)
-        return;
-    if (!ds->isActive())
-        ds->open();
-    ds->fetchRest();
-    QStringList names;
-    for (int row = 0; row < ds->recordCount(); ++row)
-        names << ds->value(row, QStringLiteral("NAIM")).toString();
-    m_department->setItems(names);
+    if (DataModule *dm = DataModule::instance())
+        m_department->setItems(books::columnValues(dm->dSp_Podrazdelen, QStringLiteral("NAIM")));
 }
 
 void NomenclatureNumberEditor::chooseDepartment()

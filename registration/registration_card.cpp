@@ -131,19 +131,6 @@ QWidget *sidePages(QListWidget *&sections, QStackedWidget *&panels, const QStrin
     return page;
 }
 
-QStringList columnOf(Dataset *ds, const QString &column)
-{
-    QStringList names;
-    if (!ds)
-        return names;
-    if (!ds->isActive())
-        ds->open();
-    ds->fetchRest();
-    for (int row = 0; row < ds->recordCount(); ++row)
-        names.append(ds->value(row, column).toString());
-    return names;
-}
-
 // The name of a book entry by key: from the book's shared dataset, else from its table.
 QString nameOf(Dataset *ds, const QString &table, const QString &column, const QVariant &id)
 {
@@ -523,9 +510,9 @@ void RegistrationCard::refillDropDowns()
     if (!dm)
         return;
     dm->guarded([&] {
-        m_correspondenceKind->setItems(columnOf(dm->dsVid_post, QStringLiteral("NAIM")));
-        m_documentKind->setItems(columnOf(dm->dsVid_Doc, QStringLiteral("NAIM")));
-        const QStringList employees = columnOf(dm->dsSp_Ispoln, QStringLiteral("FIO"));
+        m_correspondenceKind->setItems(books::columnValues(dm->dsVid_post, QStringLiteral("NAIM")));
+        m_documentKind->setItems(books::columnValues(dm->dsVid_Doc, QStringLiteral("NAIM")));
+        const QStringList employees = books::columnValues(dm->dsSp_Ispoln, QStringLiteral("FIO"));
         for (BookCombo *c : {m_resolutionAuthor, m_approver, m_author})
             c->setItems(employees);
     });

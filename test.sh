@@ -22,7 +22,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   # ends and free none of it: LeakSanitizer would report those as leaks in every db test.
   # cmake/lsan.supp names only those libraries, so our own leaks are still reported.
   export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_init_order=1:abort_on_error=1"
-  export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+  # use_tls=0: at exit a Firebird client thread is still alive, and walking its
+  # thread-local blocks crashes LeakSanitizer's own tracer ("Tracer caught signal 11")
+  # in some process layouts. Heap blocks held only by thread-local variables are then
+  # reported as leaks, so cmake/lsan.supp also names the libraries that keep such blocks.
+  export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0:use_tls=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   cd build-sanitize
 else

@@ -215,7 +215,12 @@ private slots:
         p.setProcessEnvironment(programEnv());
         p.start(KV_PROGRAM, {});
         QVERIFY(p.waitForStarted());
-        QTest::qWait(5000); // past the connection and the splash, also on a loaded machine: the main window runs
+        // Past the connection and the splash, also on a loaded machine: the main window runs.
+#if defined(__SANITIZE_ADDRESS__)
+        QTest::qWait(20000); // a sanitized build starts several times slower
+#else
+        QTest::qWait(5000);
+#endif
         QCOMPARE(p.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));

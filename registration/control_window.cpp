@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -305,6 +306,11 @@ void ControlWindow::build()
             m_controls->fieldDef(field).displayLabel = title;
         for (const char *f : {"DAT_DOC", "DAT_ISPOLN", "DAT_ISX", "DAT_POL"})
             m_controls->fieldDef(QLatin1String(f)).displayFormat = QStringLiteral("dd.mm.yyyy");
+        // The grid shows eight columns; the others stay in the rows for the detail and the
+        // register.
+        for (const char *f : {"SODERG", "PRIM", "ID_VXOD", "N_ISX", "DAT_ISX", "ID_ISPOLN", "DAT_POL", "PRIZN_ISP",
+                              "VID_KONTROL", "Srok"})
+            m_controls->fieldDef(QLatin1String(f)).visible = false;
     }
     auto *delegate = new DeadlineDelegate(this);
     m_grid->setProperty("kvDeadlineDelegate", QVariant::fromValue<QObject *>(delegate));
@@ -448,26 +454,22 @@ bool ControlWindow::runSelection()
 
 void ControlWindow::showColumns()
 {
-    m_grid->setVisible(false);
-    if (m_grid->dataset() != m_controls)
+    if (m_grid->dataset() != m_controls) {
         m_grid->setDataset(m_controls);
-    const QStringList shown{QStringLiteral("naim_kontrol"), QStringLiteral("srok_sokr"), QStringLiteral("ID"),
-                            QStringLiteral("NDOC"),         QStringLiteral("DAT_DOC"),   QStringLiteral("FAM"),
-                            QStringLiteral("DAT_ISPOLN"),   QStringLiteral("ADRESAT")};
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(m_grid->property("kvDeadlineDelegate").value<QObject *>());
-    for (int col = 0; col < m_grid->columnCount(); ++col) {
-        const int fi = m_grid->fieldOfColumn(col);
-        const QString name = fi >= 0 ? m_controls->field(fi).name : QString();
-        bool visible = false;
-        for (const QString &s : shown)
-            visible = visible || name.compare(s, Qt::CaseInsensitive) == 0;
-        m_grid->setColumnVisible(col, visible);
-        if (delegate && (name.compare(QLatin1String("naim_kontrol"), Qt::CaseInsensitive) == 0 ||
-                         name.compare(QLatin1String("srok_sokr"), Qt::CaseInsensitive) == 0))
-            m_grid->view()->setItemDelegateForColumn(col, delegate);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(m_grid->property("kvDeadlineDelegate").value<QObject *>());
+        // The kind and the deadline state come first.
+        int to = 0;
+        for (const char *name : {"naim_kontrol", "srok_sokr"}) {
+            const int col = m_grid->columnOfField(QLatin1String(name));
+            if (col < 0)
+                continue;
+            if (delegate)
+                m_grid->view()->setItemDelegateForColumn(col, delegate);
+            QHeaderView *header = m_grid->view()->horizontalHeader();
+            header->moveSection(header->visualIndex(col), to++);
+        }
     }
     m_grid->view()->resizeColumnsToContents();
-    m_grid->setVisible(true);
 }
 
 bool ControlWindow::currentControlRow(registration::ControlRow &row) const

@@ -457,13 +457,13 @@ void ControlWindow::showColumns()
     if (m_grid->dataset() != m_controls) {
         m_grid->setDataset(m_controls);
         auto *delegate = qobject_cast<QStyledItemDelegate *>(m_grid->property("kvDeadlineDelegate").value<QObject *>());
-        // The kind and the deadline state come first.
+        // The kind and the deadline state first, the addressee last.
         int to = 0;
-        for (const char *name : {"naim_kontrol", "srok_sokr"}) {
+        for (const char *name : {"naim_kontrol", "srok_sokr", "ID", "NDOC", "DAT_DOC", "FAM", "DAT_ISPOLN", "ADRESAT"}) {
             const int col = m_grid->columnOfField(QLatin1String(name));
             if (col < 0)
                 continue;
-            if (delegate)
+            if (delegate && to < 2)
                 m_grid->view()->setItemDelegateForColumn(col, delegate);
             QHeaderView *header = m_grid->view()->horizontalHeader();
             header->moveSection(header->visualIndex(col), to++);

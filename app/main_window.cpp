@@ -37,6 +37,10 @@
 #include "platform/messages.h"
 #include "positions_book.h"
 #include "registration_card.h"
+#include "control_links.h"
+#include "control_window.h"
+#include "control_dates_window.h"
+#include "non_working_days_window.h"
 #include "wait_cursor.h"
 
 #include <QActionGroup>
@@ -206,6 +210,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolbars();
+    registration::controlLinks.openDocument = [this](int id) { run([this, id] { openDocumentFromControl(id); }); };
+    registration::controlLinks.showOutgoingDocument = [this](int id) { run([this, id] { showOutgoingDocument(id); }); };
+    registration::controlLinks.showIncomingMovement = [this](int id) {
+        run([this, id] {
+            ListWindow *list = openIncomingStateList();
+            if (list && list->m_navigator) {
+                list->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("совпадает"), QString::number(id));
+                list->m_navigator->runQuery();
+            }
+        });
+    };
     buildStatusBar();
     fillWindowMenu();
     m_navList = new ValuePickers(this);
@@ -411,8 +426,9 @@ void MainWindow::buildToolbars()
     // The control and register windows attach to these buttons when they are built.
     QToolButton *control = dropDown("TBXSubmenuKontrol", QStyle::SP_MessageBoxWarning,
                                     QStringLiteral("Контроль за исполнением документов"));
-    control->menu()->addAction(QStringLiteral("Текущий контроль"));
-    control->menu()->addAction(QStringLiteral("Предварительный"));
+    connect(control, &QToolButton::clicked, this, [this] { run([this] { openControl(0); }); });
+    control->menu()->addAction(QStringLiteral("Текущий контроль"), this, [this] { run([this] { openControl(0); }); });
+    control->menu()->addAction(QStringLiteral("Предварительный"), this, [this] { run([this] { openControl(1); }); });
     QToolButton *registers =
         dropDown("TBXSubmenuReestr", QStyle::SP_DialogSaveButton, QStringLiteral("Печать реестров документов"));
     registers->menu()->addAction(QStringLiteral("Входящие"));
@@ -632,6 +648,61 @@ QWidget *MainWindow::openNomenclature()
     NomenclatureTree *w = nomenclatureTreeSlot.data();
     showChild(w);
     w->reload();
+    return w;
+}
+
+QWidget *MainWindow::openControl(int kind)
+{
+    if (!controlWindowSlot)
+        controlWindowSlot = new ControlWindow(this, true);
+    ControlWindow *w = controlWindowSlot.data();
+    showChild(w);
+    if (kind >= 0)
+        w->openWithKind(kind);
+    return w;
+}
+
+bool MainWindow::openDocumentFromControl(int id)
+{
+    const QString notFound = QStringLiteral("Внимание!!! ошибка нахождения записи из БД Registr");
+    auto *index = qobject_cast<CardIndex *>(openCardIndex());
+    if (!index || !index->m_navigator) {
+        kv::platform::Messages::error(notFound);
+        return false;
+    }
+    // Row 1 of the index's conditions is the document key.
+    index->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("равно"), QString::number(id));
+    index->m_navigator->runQuery();
+    if (Dataset *ds = index->dataset(); ds && ds->isActive())
+        ds->locate(QStringLiteral("ID"), id);
+    // Only the very document is loaded; a query that found another one loads nothing.
+    if (index->currentDocumentKey() != id) {
+        kv::platform::Messages::error(notFound);
+        return false;
+    }
+    RegistrationCard *card = registration::openDocument(this, id);
+    showChild(index);
+    closeChildWindow(index);
+    if (card)
+        showChild(card);
+    return card != nullptr;
+}
+
+void MainWindow::showOutgoingDocument(int id)
+{
+    ListWindow *list = openOutgoingList();
+    if (!list || !list->m_navigator)
+        return;
+    list->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("равно"), QString::number(id));
+    list->m_navigator->runQuery();
+}
+
+QWidget *MainWindow::openNonWorkingDays()
+{
+    if (!kv::admin::nonWorkingDaysWindowSlot)
+        kv::admin::nonWorkingDaysWindowSlot = new kv::admin::NonWorkingDaysWindow(this, true);
+    QWidget *w = kv::admin::nonWorkingDaysWindowSlot.data();
+    showChild(w);
     return w;
 }
 
@@ -890,6 +961,17 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
                     if (registrationCardSlot)
                         registrationCardSlot->followDocument(id);
                 }));
+        // "Промежуточный контроль документа": the control dates of the current document.
+        disconnect(index->m_intermediateControl, &QAction::triggered, index, nullptr);
+        connect(index->m_intermediateControl, &QAction::triggered, this, [this, index] {
+            run([index] {
+                if (const int id = index->currentDocumentKey(); id > 0) {
+                    ControlDatesWindow w(index);
+                    w.showDocument(id);
+                    w.exec();
+                }
+            });
+        });
     } else if (auto *outgoing = qobject_cast<OutgoingList *>(w)) {
         connect(outgoing, &OutgoingList::newDocumentRequested, this, guarded([this] { newDocument(); }));
         connect(outgoing, &OutgoingList::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));

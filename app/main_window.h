@@ -94,6 +94,16 @@ public:
     // again each time the window is shown.
     QWidget *openNomenclature();
     QWidget *openStructure();
+    // The control of execution window; kind 0 "Текущий", 1 "Предварительный" opens its
+    // settings with that kind and runs the selection (-1: only shows the window).
+    QWidget *openControl(int kind = -1);
+    // A document of the control window on the card: the card index is run on its key and
+    // the card opens only when the index stands on that very document.
+    bool openDocumentFromControl(int id);
+    // The list of outgoing documents run on one document's key.
+    void showOutgoingDocument(int id);
+    // The administrator's calendar of days off.
+    QWidget *openNonWorkingDays();
 
     // ---- the role menu window; a test may put another window in its place (an empty
     // factory: the role menu itself)

@@ -113,7 +113,7 @@ const std::vector<MenuCommand> kCommands = {
     {"Исходящие документы", A::Everyone, [](MainWindow &f) { f.openOutgoingList(); }},
     {"Электронные копии документов", A::Everyone, [](MainWindow &f) { f.openElectronicCopiesList(); }},
     // the control window, first kind of control
-    {"Контроль за исполнением входящих документов", A::Everyone, nullptr},
+    {"Контроль за исполнением входящих документов", A::Everyone, [](MainWindow &f) { f.openControl(0); }},
     {"Нарушение срока ознакомления с документами", A::Everyone, [](MainWindow &f) { f.openAcquaintanceJournal(); }},
     {"Журнал входящих документов", A::Everyone, [](MainWindow &f) { f.openIncomingJournal(); }},
     {"Журнал исходящих документов", A::Everyone, [](MainWindow &f) { f.openOutgoingJournal(); }},
@@ -142,6 +142,7 @@ const std::vector<MenuCommand> kCommands = {
     {"Восстановление БД из архива", A::Administrators, restoreDatabase},
     {"Выполнение SQL скриптов", A::Administrators, runScripts},
     {"Редактор шаблонов документов для печати", A::Administrators, editReportTemplate},
+    {"Производственный календарь", A::Administrators, [](MainWindow &f) { f.openNonWorkingDays(); }},
 };
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "employees_book.h"
 #include "fb/fb_statement.h"
 #include "executors_window.h"
+#include "control_dates_window.h"
+#include "execution_panel.h"
+#include "removal_offer.h"
 #include "movement_log.h"
 #include "name_keys.h"
 #include "platform/codepage.h"
@@ -365,9 +368,13 @@ void RegistrationCard::buildIncomingPage()
     mform->addRow(QStringLiteral("Дата основного контроля документа"), withButton(m_controlDate, m_clearControlDate, mainControl));
     mform->addRow(QString(), m_cancelRemoval);
     cl->addWidget(mainControl);
-    cl->addWidget(hostPanel(QStringLiteral("Дополнительные сроки контроля"), control), 1);
+    m_controlDatesPanel = new QGroupBox(QStringLiteral("Дополнительные сроки контроля"), control);
+    m_controlDatesPanel->setObjectName(QStringLiteral("controlDatesPanel"));
+    cl->addWidget(m_controlDatesPanel, 1);
     auto *execution = new QGroupBox(QStringLiteral("Информация об исполнении"), control);
     auto *eform = new QFormLayout(execution);
+    m_executionPanel = new ExecutionPanel(execution);
+    eform->addRow(m_executionPanel);
     m_removedBy = new QLabel(execution);
     eform->addRow(QStringLiteral("Снял с контроля - "), m_removedBy);
     cl->addWidget(execution);
@@ -400,12 +407,18 @@ void RegistrationCard::buildIncomingPage()
             showMovementLog();
         else if (m_incomingPanels->currentWidget() == m_executorsPanel)
             showExecutors();
+        else if (m_incomingPanels->currentWidget() == m_controlDatesPanel->parentWidget())
+            showControlDates();
     });
     connect(m_findDuplicates, &QToolButton::pressed, this, &RegistrationCard::checkDuplicates);
     connect(m_chooseAddressee, &QToolButton::clicked, this, [this] { chooseAddressee(m_addressee); });
     connect(m_resolutionAuthor, &BookCombo::bookRequested, this, [this] { choose(m_resolutionAuthor, Employees); });
     connect(m_clearControlDate, &QToolButton::clicked, m_controlDate, &DateEdit::clearValue);
-    connect(m_cancelRemoval, &QPushButton::clicked, this, [] { Messages::information(kNotAvailable); });
+    connect(m_cancelRemoval, &QPushButton::clicked, this, [this] {
+        if (registration::cancelRemovalFromCard(m_documentKey))
+            saveAndClose();
+    });
+    connect(m_controlDate, &QDateEdit::dateChanged, this, [this] { m_executionPanel->setControlDate(m_controlDate->value()); });
     // A resolution author given without a date of passing gets today; none clears it.
     connect(m_resolutionAuthor->combo(), &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (text.isEmpty())
@@ -684,6 +697,8 @@ void RegistrationCard::showDocument(const StoredDocument &d)
         m_appendixSheets->setValue(d.appendixSheets);
         m_primaryDocument->setText(d.parentRegistration.isNull() ? QString() : d.parentRegistration.toString());
         m_incomingNote->setPlainText(d.note);
+        m_executionPanel->showDocument(m_documentKey);
+        m_executionPanel->setControlDate(d.controlDate);
         if (d.removedFromControl.isValid()) {
             m_cancelRemoval->setVisible(true);
             m_controlDate->setEnabled(false);
@@ -828,15 +843,17 @@ bool RegistrationCard::save()
                                              : QStringLiteral("Регистрация исходящего документа успешна завершена! ")) +
                                   QStringLiteral("Присвоен регистрационный номер № ") + QString::number(r.number));
             emit documentSaved(r.id);
-            // The offer to remove a linked incoming document from control comes with the
-            // removal window; until then an outgoing registration ends here.
             if (kind == 0)
                 registration::writeRegistrationEntries(r.id, values, dm->userEmployeeId, warn);
+            else if (!m_linkedIncomingNumber->text().isEmpty())
+                offerRemoval(true, r.id, r.number);
             repositionList(r.id);
         } else if (kind >= 0 && m_edited && m_documentKey > 0) {
             const DocumentValues values = collectValues(kind);
             registration::updateDocument(m_documentKey, values, dm->userEmployeeId, warn);
             emit documentSaved(m_documentKey);
+            if (kind == 1 && !m_linkedIncomingNumber->text().isEmpty() && !m_outgoingNumber->text().isEmpty())
+                offerRemoval(false, m_documentKey, m_outgoingNumber->text());
             repositionList(m_documentKey);
         }
     } catch (const std::exception &e) {
@@ -865,8 +882,35 @@ void RegistrationCard::showExecutors()
         m_executorsWindow->reread();
 }
 
+void RegistrationCard::showControlDates()
+{
+    if (!m_controlDatesWindow)
+        m_controlDatesWindow = new ControlDatesWindow(this, m_controlDatesPanel);
+    if (m_controlDatesWindow->documentKey() != m_documentKey)
+        m_controlDatesWindow->showDocument(m_documentKey);
+    else
+        m_controlDatesWindow->reread();
+}
+
+void RegistrationCard::offerRemoval(bool registration, int outgoingKey, const QVariant &number)
+{
+    registration::RemovalOffer o;
+    o.registration = registration;
+    o.incomingDocument = m_linkedIncoming;
+    o.incomingNumber = m_linkedIncomingNumber->text();
+    o.controlKind = m_controlKind;
+    o.controlKey = m_controlKey;
+    o.outgoingKey = outgoingKey;
+    const QString case_ = m_outgoingCaseNumber->text().trimmed();
+    o.outgoingName = case_.isEmpty() ? number.toString() : case_ + QStringLiteral("/") + number.toString();
+    o.author = m_author->text();
+    registration::offerRemoval(this, o);
+}
+
 void RegistrationCard::followMovementLog()
 {
+    if (m_controlDatesWindow)
+        showControlDates();
     if (m_executorsWindow)
         showExecutors();
     if (m_movementLog && m_movementLog->documentKey() != m_documentKey)

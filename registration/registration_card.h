@@ -24,6 +24,8 @@ class QToolBar;
 class QToolButton;
 class MovementLog;
 class ExecutorsWindow;
+class ControlDatesWindow;
+class ExecutionPanel;
 namespace kv::widgets {
 class BookCombo;
 class DateEdit;
@@ -94,6 +96,9 @@ public:
     QPointer<MovementLog> m_movementLog; // embedded when its section is first shown
     QWidget *m_executorsPanel;
     QPointer<ExecutorsWindow> m_executorsWindow;
+    QWidget *m_controlDatesPanel;                   // hosts the intermediate control dates
+    QPointer<ControlDatesWindow> m_controlDatesWindow;
+    ExecutionPanel *m_executionPanel;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -133,6 +138,9 @@ private:
     void showMovementLog();
     void followMovementLog();
     void showExecutors();
+    void showControlDates();
+    // The offer to remove the answered incoming document from control.
+    void offerRemoval(bool registration, int outgoingKey, const QVariant &number);
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

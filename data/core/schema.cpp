@@ -3,6 +3,7 @@
 #include "script/script_engine.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +97,41 @@ void createDatabase(const fb::ConnectParams &p, const ProgressLog &log)
     att.create(p);
     for (const QString &s : scripts)
         runScriptFile(att, s, log);
+    if (QFileInfo::exists(nonWorkingDaysFile()))
+        loadNonWorkingDays(att);
     att.detach();
+}
+
+QString nonWorkingDaysFile()
+{
+    return QDir(schemaDir()).filePath(QStringLiteral("non_working_days.txt"));
+}
+
+int loadNonWorkingDays(fb::Attachment &att, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw fb::Error::client(QStringLiteral("Не удалось прочитать %1").arg(path));
+    fb::Transaction tr(att, fb::Transaction::Kind::Update);
+    tr.start();
+    fb::Statement add(att, QStringLiteral("INSERT INTO NON_WORKING_DAYS (DAT, NOTE) SELECT CAST(:DAT AS DATE), "
+                                          "CAST(:NOTE AS VARCHAR(100)) FROM RDB$DATABASE WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :DAT)"));
+    int added = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QDate day = QDate::fromString(line.left(10), Qt::ISODate);
+        if (!day.isValid())
+            throw fb::Error::client(QStringLiteral("%1: неверная дата в строке \"%2\"").arg(path, line));
+        add.setParam(QStringLiteral("DAT"), day);
+        add.setParam(QStringLiteral("NOTE"), line.mid(10).trimmed().left(100));
+        add.execute(tr);
+        added += static_cast<int>(add.affectedRows());
+    }
+    tr.commit();
+    return added;
 }
 
 void fillDemoData(fb::Attachment &att, int documents, int seed, const ProgressLog &log)

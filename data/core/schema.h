@@ -27,6 +27,12 @@ using ProgressLog = std::function<void(const QString &)>;
 void createDatabase(const fb::ConnectParams &p, const ProgressLog &log = {});
 // Runs one script file on an open attachment; throws at the first failing statement.
 void runScriptFile(fb::Attachment &att, const QString &path, const ProgressLog &log = {});
+// The shipped list of days off (data/schema/non_working_days.txt).
+QString nonWorkingDaysFile();
+// Adds the days of a list file (lines "yyyy-mm-dd note"; '#' starts a comment) that
+// NON_WORKING_DAYS does not hold yet; a day already there keeps its note. Returns how
+// many were added. Run after the creation scripts and after the calendar upgrade.
+int loadNonWorkingDays(fb::Attachment &att, const QString &path = nonWorkingDaysFile());
 // Loads the demo generator and fills the database with `documents` documents.
 void fillDemoData(fb::Attachment &att, int documents, int seed = 1, const ProgressLog &log = {});
 

@@ -410,6 +410,15 @@ CREATE TABLE ARXIVBD (
     CONSTRAINT PK_ARXIVBD PRIMARY KEY (ID)
 );
 
+/* Days off besides Saturdays and Sundays (holidays and days moved by the
+   production calendar): a control date falling on a day off is due on the
+   next working day. */
+CREATE TABLE NON_WORKING_DAYS (
+    DAT   DATE NOT NULL,
+    NOTE  VARCHAR(100),
+    CONSTRAINT PK_NON_WORKING_DAYS PRIMARY KEY (DAT)
+);
+
 CREATE TABLE DEFINEBD (
     ID       INTEGER NOT NULL,
     NAMEBD   VARCHAR(15),

@@ -1639,26 +1639,59 @@ BEGIN
   SUSPEND;
 END^
 
-/* Documents with an open control date that has come (today or earlier)
-   whose responsible person or one of whose executors is the employee.
-   The open controls are few; each is checked against the employee by the
-   document's own rows (ISPOLN + 0 keeps the employee's whole executor
-   index out of every check). */
+/* The latest working day on or before P_DATE. NON_WORKING_DAYS lists the
+   days off of the years it knows, Saturdays and Sundays included (a working
+   Saturday is absent); a year it has no row for takes Saturdays and Sundays.
+   With the program parameter Kontrol_Work_Days set to 0 every day counts as
+   working. */
+CREATE PROCEDURE LAST_WORKING_DAY (P_DATE DATE)
+RETURNS (P_DAY DATE)
+AS
+  DECLARE N INTEGER = 0;
+  DECLARE Y0 DATE;
+BEGIN
+  P_DAY = P_DATE;
+  IF (P_DAY IS NULL OR EXISTS (SELECT 1 FROM PARAMS p
+                                WHERE p.NAME = 'Kontrol_Work_Days' AND TRIM(p.VALUE_PARAM) = '0')) THEN
+    EXIT;
+  WHILE (N < 60) DO
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :P_DAY)) THEN
+    BEGIN
+      Y0 = P_DAY - EXTRACT(YEARDAY FROM P_DAY);
+      IF (EXTRACT(WEEKDAY FROM P_DAY) NOT IN (0, 6)
+          OR EXISTS (SELECT 1 FROM NON_WORKING_DAYS d
+                      WHERE d.DAT BETWEEN :Y0 AND DATEADD(1 YEAR TO :Y0) - 1)) THEN
+        LEAVE;
+    END
+    P_DAY = P_DAY - 1;
+    N = N + 1;
+  END
+END^
+
+/* Documents with an open control date that has come whose responsible
+   person or one of whose executors is the employee. A control date on a
+   day off is due on the next working day, so on a day off only the dates
+   up to the last working day have come. The open controls are few; each
+   is checked against the employee by the document's own rows (ISPOLN + 0
+   keeps the employee's whole executor index out of every check). */
 CREATE PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
 RETURNS (P_COUNT_DOC_KONTROL INTEGER)
 AS
   DECLARE EMP INTEGER;
+  DECLARE DUE DATE;
 BEGIN
   P_COUNT_DOC_KONTROL = 0;
   EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
+  EXECUTE PROCEDURE LAST_WORKING_DAY (CURRENT_DATE) RETURNING_VALUES :DUE;
   IF (EMP > 0) THEN
     SELECT COUNT(*) FROM (
         SELECT v.ID_REG AS ID_DOC FROM VXOD v
           WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
-            AND v.DAT_ISPOLN + 0 <= CURRENT_DATE
+            AND v.DAT_ISPOLN + 0 <= :DUE
         UNION
         SELECT k.ID_REG FROM KONTROL k
-          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= CURRENT_DATE) d
+          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= :DUE) d
       JOIN REGISTR r ON r.ID = d.ID_DOC
       WHERE r.ISPOLN + 0 = :EMP
          OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN + 0 = :EMP)

@@ -44,6 +44,11 @@ INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
   VALUES (16, 'Print_Isxod', 'Шаблон реестра исходящих документов', '/reports/reestr_isxod.html', 1, 1);
 
 SET GENERATOR GEN_PARAMS_ID TO 16;
+/* 1: a control date on a day off is due on the next working day (the
+   days off are Saturdays, Sundays and the rows of NON_WORKING_DAYS);
+   0: every control date is due on the day itself. */
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Kontrol_Work_Days', 'Сроки контроля по рабочим дням: 1-да, 0-нет', '1', 1, 1);
 
 /* ---------------------------------------------------------------
    Movement states of incoming documents (system book, no generator).
@@ -122,6 +127,7 @@ INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (39, 36, 14, 
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (40, 36, 15, 'Восстановление БД из архива', 'Admin');
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (41, 36, 16, 'Выполнение SQL скриптов', 'Admin');
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (42, 36, 17, 'Редактор шаблонов документов для печати', 'Admin');
+INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (90, 36, 13, 'Производственный календарь', 'Admin');
 
 /* Resol */
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (101, NULL, 0, 'Рабочее место: Руководитель', 'Resol');

@@ -5,9 +5,9 @@
   Adds the indexes the journals and counts read through (an employee's
   documents newest first, what an employee has still to read, incoming
   documents nobody has read yet) and replaces GET_JURNAL_VXOD,
-  GET_JURNAL_ISXOD, GET_JURNAL_AQCUAINT, GET_NEW_DOC_USER and
-  GET_INFO_DOC_KONTROL by versions that touch only the rows they return.
-  Results are unchanged.
+  GET_JURNAL_ISXOD, GET_JURNAL_AQCUAINT and GET_NEW_DOC_USER by versions
+  that touch only the rows they return (GET_INFO_DOC_KONTROL: run
+  3.4.5_calendar.sql). Results are unchanged.
 
   The script may be run again: an index is created only when it is missing,
   and the procedures are replaced.
@@ -350,32 +350,8 @@ BEGIN
   SUSPEND;
 END^
 
-/* Documents with an open control date that has come (today or earlier)
-   whose responsible person or one of whose executors is the employee.
-   The open controls are few; each is checked against the employee by the
-   document's own rows (ISPOLN + 0 keeps the employee's whole executor
-   index out of every check). */
-CREATE OR ALTER PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
-RETURNS (P_COUNT_DOC_KONTROL INTEGER)
-AS
-  DECLARE EMP INTEGER;
-BEGIN
-  P_COUNT_DOC_KONTROL = 0;
-  EXECUTE PROCEDURE GET_ISPOLN_FROM_TEXT (:P_USER_NAME) RETURNING_VALUES :EMP;
-  IF (EMP > 0) THEN
-    SELECT COUNT(*) FROM (
-        SELECT v.ID_REG AS ID_DOC FROM VXOD v
-          WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
-            AND v.DAT_ISPOLN + 0 <= CURRENT_DATE
-        UNION
-        SELECT k.ID_REG FROM KONTROL k
-          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= CURRENT_DATE) d
-      JOIN REGISTR r ON r.ID = d.ID_DOC
-      WHERE r.ISPOLN + 0 = :EMP
-         OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN + 0 = :EMP)
-      INTO :P_COUNT_DOC_KONTROL;
-  SUSPEND;
-END^
+/* GET_INFO_DOC_KONTROL, in the same form and judged by working days, comes
+   with 3.4.5_calendar.sql. */
 
 SET TERM ; ^
 

@@ -20,6 +20,7 @@
 #include "departments_book.h"
 #include "document_kinds_book.h"
 #include "electronic_copies_list.h"
+#include "change_history_list.h"
 #include "employees_book.h"
 #include "incoming_extra_control_list.h"
 #include "incoming_journal.h"
@@ -155,6 +156,8 @@ const ListOpener kOpeners[MainWindow::kListCount] = {
      Params1, Finish::A},
     {slotOf<PositionsBook, positionsBookSlot>(), 17, "1017\\", "NavSubmenuItem_Sp_Dolgnost", "dsSp_Dolgnost",
      &DataCatalogue::dSp_Dolgnost, Params1, Finish::A},
+    {slotOf<ChangeHistoryList, changeHistoryListSlot>(), 20, "1020\\", "NavSubmenuItem_Audit_Log", "dsAudit_Log",
+     &DataCatalogue::dAudit_Log, Params1, Finish::A},
 };
 
 QWidget *windowOf(const QComboBox *list, int index)
@@ -939,6 +942,27 @@ ListWindow *MainWindow::openList(List list)
 }
 
 // ---------------------------------------------------------------------------
+// the journal of changes
+
+ListWindow *MainWindow::openChangeHistory()
+{
+    auto *dm = DataModule::instance();
+    if (!dm || !DataModule::isAdministratorRole(dm->roleName))
+        throw kv::fb::Error::client(QStringLiteral("Журнал изменений доступен только администратору."));
+    return openList(List::ChangeHistory);
+}
+
+void MainWindow::openDocumentHistory(int documentKey)
+{
+    if (documentKey <= 0)
+        return;
+    auto *list = qobject_cast<ChangeHistoryList *>(openChangeHistory());
+    if (!list || !list->showDocument(documentKey))
+        throw kv::fb::Error::client(QStringLiteral("Не удалось показать историю изменений документа ID=")
+                                    + QString::number(documentKey));
+}
+
+// ---------------------------------------------------------------------------
 // the registration card
 
 void MainWindow::newDocument()
@@ -957,6 +981,8 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
     if (auto *index = qobject_cast<CardIndex *>(w)) {
         connect(index, &CardIndex::newDocumentRequested, this, guarded([this] { newDocument(); }));
         connect(index, &CardIndex::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));
+        connect(index, &CardIndex::documentHistoryRequested, this,
+                guarded([this](int id) { openDocumentHistory(id); }));
         connect(index, &CardIndex::documentNavigated, this, guarded([](int id) {
                     if (registrationCardSlot)
                         registrationCardSlot->followDocument(id);

@@ -47,8 +47,9 @@ public:
         NomenclatureNumbers,
         CaseFiles,
         Positions,
+        ChangeHistory,
     };
-    static constexpr int kListCount = 19;
+    static constexpr int kListCount = 20;
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -88,6 +89,9 @@ public:
     ListWindow *openNomenclatureNumbers() { return openList(List::NomenclatureNumbers); }
     ListWindow *openCaseFiles() { return openList(List::CaseFiles); }
     ListWindow *openPositions() { return openList(List::Positions); }
+    // The journal of changes (administrators only, checked here), all of it or one document's.
+    ListWindow *openChangeHistory();
+    void openDocumentHistory(int documentKey);
     // The window of a kind while it exists.
     static ListWindow *listWindow(List list);
     // The nomenclature tree and the organisation structure: created once, the tree read

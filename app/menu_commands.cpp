@@ -138,6 +138,7 @@ const std::vector<MenuCommand> kCommands = {
     // users and roles, program parameters
     {"Пользователи и роли", A::Administrators, nullptr},
     {"Параметры программы", A::Administrators, openProgramParameters},
+    {"Журнал изменений", A::Administrators, [](MainWindow &f) { f.openChangeHistory(); }},
     {"Архивирование БД", A::Administrators, backupDatabase},
     {"Восстановление БД из архива", A::Administrators, restoreDatabase},
     {"Выполнение SQL скриптов", A::Administrators, runScripts},

@@ -53,6 +53,7 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
     m_intermediateControl = action(QStringLiteral("Промежуточный контроль документа"));
     m_cancelRemoval = action(QStringLiteral("Отмена снятия с контроля"));
     m_cancelRemoval->setEnabled(false);
+    m_history = action(QStringLiteral("История изменений"));
     for (QMenu *menu : {m_functionsMenu, m_gridMenu}) {
         menu->addActions({m_new, m_edit, m_delete});
         menu->addSeparator();
@@ -65,6 +66,8 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
         menu->addAction(m_intermediateControl);
         menu->addSeparator();
         menu->addAction(m_cancelRemoval);
+        menu->addSeparator();
+        menu->addAction(m_history);
         connect(menu, &QMenu::aboutToShow, this, &CardIndex::updateCommands);
     }
     connect(m_new, &QAction::triggered, this, &CardIndex::newDocument);
@@ -74,6 +77,10 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
     for (QAction *a : {m_electronicCopy, m_movement, m_executors, m_intermediateControl})
         connect(a, &QAction::triggered, this, &CardIndex::showNotAvailable);
     connect(m_cancelRemoval, &QAction::triggered, this, &CardIndex::cancelRemovalFromControl);
+    connect(m_history, &QAction::triggered, this, [this] {
+        if (const int id = currentDocumentKey(); id > 0)
+            emit documentHistoryRequested(id);
+    });
     connect(m_grid, &DataGrid::keyPressed, this, &CardIndex::onKey);
     // The record navigator moves the list; an open card follows the document it reaches.
     for (QAction *step : {m_first, m_prior, m_next, m_last, m_reread})
@@ -135,6 +142,8 @@ void CardIndex::updateCommands()
 {
     const int id = currentDocumentKey();
     DataModule *dm = DataModule::instance();
+    m_history->setVisible(dm && DataModule::isAdministratorRole(dm->roleName));
+    m_history->setEnabled(id > 0);
     if (id <= 0 || !dm)
         return;
     try {

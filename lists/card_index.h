@@ -19,6 +19,7 @@ public:
 
     QAction *m_new, *m_edit, *m_delete, *m_electronicCopy, *m_movement, *m_executors, *m_intermediateControl,
         *m_cancelRemoval;
+    QAction *m_history; // "История изменений": administrators only
     QMenu *m_printMenu;
 
 public slots:
@@ -34,6 +35,8 @@ signals:
     void openDocumentRequested(int id);
     // The record navigator moved the list to another document.
     void documentNavigated(int id);
+    // The journal of changes of a document was asked for.
+    void documentHistoryRequested(int id);
 
 private:
     void onKey(QKeyEvent *e);

@@ -3,7 +3,8 @@
 import sys
 TYPES = {'I': ('ftInteger', 3, ' (Integer)', 60), 'S': ('ftSmallint', 2, ' (16-bit integer field)', 50),
          'D': ('ftDate', 9, ' (Date field)', 80), 'T': ('ftString', 1, ' (String)', 150),
-         'N': ('ftBCD', 8, ' (Binary-Coded)', 80), 'B': ('ftBlob', 15, ' (Binary Large OBject field)', 100)}
+         'N': ('ftBCD', 8, ' (Binary-Coded)', 80), 'B': ('ftBlob', 15, ' (Binary Large OBject field)', 100),
+         'M': ('ftDateTime', 11, ' (Date and time field)', 130)}
 PICK = {'ID_ISPOLN': 0, 'ID_ISPOLN1': 0, 'ID_ISPOLN2': 0, 'ID_ISPOLN_DOC': 0, 'ID_VID_POST': 1, 'ID_VID_DOC': 2,
         'NAIM_ADRESAT': 3, 'ID_MARK': 4, 'ID_ST_DOC': 5, 'ID_DOLGNOST': 6, 'ID_PODRAZDELEN': 7,
         'ID_SP_PODRAZDELEN': 7, 'N_DELO': 8}
@@ -103,6 +104,11 @@ L.append((19, 'SPISOK_KONTROL_ALL', 'Сведения о сроках испол
   f('SODERG','T', width=300), f('NAIM_ADRESAT','T', width=200), f('ADRESAT','T', width=200, shown=False),
   f('ID_SN_KONTR','I','Код снимаемого контроля')]))
 
+L.append((20, 'AUDIT_LOG', 'Журнал изменений', [f('ID','I','Код записи', sort='D'),
+  f('DT','M','Время изменения'), f('USER_NAME','T','Пользователь', 120), f('ROLE_NAME','T','Роль', 90),
+  f('WORKSTATION','T','Рабочее место', 200), f('TABLE_NAME','T','Таблица', 130), f('ROW_ID','I','Код строки'),
+  f('ID_REG','I','ID документа', shown=True), f('OPERATION','T','Действие', 90), f('CHANGES','T','Изменения', 500)]))
+
 def gr_bytes(fields):
     secs = [('CountRec', [('cnt', str(len(fields)))])]
     def sec(name, key, val):
@@ -144,7 +150,7 @@ out.append('''/* Stored default settings of the query navigator, one row per lis
    The row order is part of the program: windows address condition rows by number
    (card index row 1 = ID; record 2 rows 23/24 = control and removal dates; record 3
    row 1 = ID and row 25 = movement state; record 13 row 2 = nomenclature number;
-   record 19 row 3 = ID). Picker positions: 0 employees, 1 correspondence kinds,
+   record 19 row 3 = ID; record 20 row 8 = document key). Picker positions: 0 employees, 1 correspondence kinds,
    2 document kinds, 3 addressees (names), 4 marks, 5 document states, 6 positions,
    7 departments, 8 nomenclature. The tables below each row are the readable form
    of its GR and NASTR_GRID. */
@@ -163,7 +169,7 @@ for (nid, name, label, fields) in L:
     out.append('*/')
     out.append("INSERT INTO SET_NAV (ID, NAME, QUERY, GR, NASTR_GRID) VALUES (%d, '%s',\n  '%s',\n  x'%s',\n  x'%s');"
                % (nid, name, query, gr_bytes(fields).hex().upper(), grid_bytes(fields).hex().upper()))
-out.append('\nSET GENERATOR GEN_SET_NAV_ID TO 19;\n\nCOMMIT;\n')
+out.append('\nSET GENERATOR GEN_SET_NAV_ID TO 20;\n\nCOMMIT;\n')
 open(sys.argv[1], 'w', encoding='utf-8').write('\n'.join(out))
 
 UPGRADED = {7: 'USER_NAME'}  # list id: the field whose absence marks an older row

@@ -50,6 +50,11 @@ void DataCatalogue::createLists()
         make("dSpisok_Korresp_File", "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_KORRESP_FILE ORDER BY ID DESC");
     declare(dSpisok_Korresp_File, {"ID", "ID_REG", "HARDOC", "ICON_FILE", "FILE_NAME", "CONTENTS_FILE"});
 
+    // The journal of changes, read by the administrator only.
+    dAudit_Log = make("dAudit_Log", "SELECT FIRST (:Cnt_Grid) * FROM AUDIT_LOG ORDER BY ID DESC");
+    declare(dAudit_Log, {"ID", "DT", "USER_NAME", "ROLE_NAME", "WORKSTATION", "TABLE_NAME", "ROW_ID", "ID_REG",
+                         "OPERATION", "CHANGES"});
+
     // Journals: selectable procedures of one parameter, rows already newest first.
     dJurnal_Vxod = make("dJurnal_Vxod", "SELECT FIRST (:Cnt_Grid) * FROM GET_JURNAL_VXOD(:ISPOLN)");
     declare(dJurnal_Vxod,
@@ -146,7 +151,7 @@ void DataCatalogue::createLists()
     // Lists show their first rows at once and read on as they are scrolled.
     for (Dataset *ds : {dsSpisok_Vxod_Post, dsSpisok_Isxod_Post, dSpisok_Vxod_Post2, dSpisok_Vxod_Post3,
                         dSpisok_Kontrol_All, dSpisok_Korresp_File, dJurnal_Vxod, dJurnal_Isxod, dJurnal_Aqcuaint,
-                        dsSPISOK_KONTR_ISPOLN})
+                        dsSPISOK_KONTR_ISPOLN, dAudit_Log})
         ds->setFetchAll(false);
 }
 

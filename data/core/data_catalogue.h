@@ -61,6 +61,7 @@ public:
     Dataset *dSpisok_Vxod_Post3 = nullptr;
     Dataset *dSpisok_Kontrol_All = nullptr;
     Dataset *dSpisok_Korresp_File = nullptr;
+    Dataset *dAudit_Log = nullptr;       // the journal of changes (administrator only)
     Dataset *dJurnal_Vxod = nullptr;     // parameter ISPOLN
     Dataset *dJurnal_Isxod = nullptr;    // parameter ISPOLN
     Dataset *dJurnal_Aqcuaint = nullptr; // parameter P_AQCUAINT_TIME

@@ -128,6 +128,7 @@ INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (40, 36, 15, 
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (41, 36, 16, 'Выполнение SQL скриптов', 'Admin');
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (42, 36, 17, 'Редактор шаблонов документов для печати', 'Admin');
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (90, 36, 13, 'Производственный календарь', 'Admin');
+INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (91, 36, 13, 'Журнал изменений', 'Admin');
 
 /* Resol */
 INSERT INTO MENU (ID, ID_PARENT, IMAGE_INDEX, NAIM, "ROLE") VALUES (101, NULL, 0, 'Рабочее место: Руководитель', 'Resol');

@@ -8,6 +8,17 @@
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "registration_card.h"
+#include "card_index.h"
+#include "data_grid.h"
+#include "date_edit.h"
+#include "executor_dialog.h"
+#include "book_combo.h"
+#include "movement_log.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include "test_support.h"
 
 #include <QAction>
@@ -17,6 +28,24 @@
 
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
+
+namespace {
+template <class T>
+void whenModal(std::function<void(T &)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        fn(*w);
+    });
+    timer->start();
+}
+} // namespace
 
 class TestExecutorsWindow : public QObject {
     Q_OBJECT
@@ -47,6 +76,7 @@ private slots:
         m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         exec("INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (901, 'Канцелярия')");
+        exec("INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (902, 'Бухгалтерия')");
         exec("INSERT INTO SP_ISPOLN (ID, FAM, NAME, ID_PODRAZDELEN) VALUES (12, 'Аксёнова', 'Ольга', 901)");
         exec("INSERT INTO SP_ISPOLN (ID, FAM, NAME, ID_PODRAZDELEN) VALUES (15, 'Борисов', 'Иван', 901)");
         m_dm->openDatasets();
@@ -81,6 +111,102 @@ private slots:
         QCOMPARE(w.m_executors->currentRow(), 0);
         QCOMPARE(w.m_executors->fieldValue("ISPOLN").toInt(), 15);
         QVERIFY2(none.clean(), qPrintable(none.report()));
+    }
+
+    // Changing an executor: the dialog starts from the row, the new employee comes with
+    // his department, an empty date is stored as none, a name of nobody changes nothing.
+    void editExecutor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("employee");
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("another employee") << "Борисов" << QDate(2026, 3, 9) << 15 << QDate(2026, 3, 9) << false;
+        QTest::newRow("empty date") << "Борисов Иван" << QDate() << 15 << QDate() << false;
+        QTest::newRow("nobody") << "Никто" << QDate(2026, 3, 9) << 12 << QDate(2026, 3, 2) << true;
+    }
+    void editExecutor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDate, date);
+        QFETCH(int, employee);
+        QFETCH(QDate, stored);
+        QFETCH(bool, warned);
+        const int doc = register_(0);
+        exec("UPDATE SP_ISPOLN SET ID_PODRAZDELEN = 902 WHERE ID = 15");
+        ExecutorsWindow w;
+        w.showDocument(doc);
+        ScriptedMessages msgs;
+        if (warned)
+            msgs.expect(Messages::Kind::Warning, "Внимание! Выбранный исполнитель не найден!");
+        QVERIFY(w.addExecutor("Аксёнова", QDate(2026, 3, 2)));
+        QVERIFY(w.m_edit->isEnabled());
+        QString startName;
+        QDate startDate;
+        whenModal<ExecutorDialog>([&](ExecutorDialog &d) {
+            startName = d.m_executor->text();
+            startDate = d.m_date->value();
+            d.m_executor->setText(name);
+            d.m_date->setValue(date);
+            d.m_ok->click();
+        });
+        w.m_edit->trigger();
+        QCOMPARE(startName, "Аксёнова Ольга");
+        QCOMPARE(startDate, QDate(2026, 3, 2));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QCOMPARE(w.m_executors->recordCount(), 1);
+        QCOMPARE(w.m_executors->fieldValue("ISPOLN").toInt(), employee);
+        QCOMPARE(w.m_executors->fieldValue("DAT_POLUCH").toDate(), stored);
+        QCOMPARE(w.m_executors->fieldValue("ID_PODRAZDELEN").toInt(), employee == 15 ? 902 : 901);
+        // No movement for a change: only the one of the adding.
+        kv::fb::Statement st(m_dm->db, QString("SELECT COUNT(*) FROM MOVE_VXOD m JOIN VXOD v ON v.ID = m.ID_VXOD "
+                                               "WHERE v.ID_REG = %1 AND m.ID_ST_DOC <> 8").arg(doc),
+                             kv::fb::Statement::Params::Raw);
+        st.execute(m_dm->readTr());
+        QVERIFY(st.fetch());
+        QCOMPARE(st.value(0).toInt(), 1);
+        st.close();
+        exec("UPDATE SP_ISPOLN SET ID_PODRAZDELEN = 901 WHERE ID = 15");
+        QCOMPARE(w.m_gridMenu->actions().size(), 3);
+    }
+
+    // The card index's "Исполнители документа" and "Сведения о движении документа" ask
+    // for the windows of an incoming document only; the executors open modally on it.
+    void fromTheCardIndex()
+    {
+        const int in = register_(0), out = register_(1);
+        kv::data::Dataset *list = m_dm->dsSpisok_all_post;
+        list->setParam("Cnt_Grid", 500);
+        list->reopen();
+        CardIndex index(nullptr, false);
+        QSignalSpy executors(&index, &CardIndex::executorsRequested), movement(&index, &CardIndex::movementRequested);
+        QVERIFY(list->locate("ID", out));
+        index.m_executors->trigger();
+        index.m_movement->trigger();
+        QVERIFY(executors.isEmpty() && movement.isEmpty());
+        QVERIFY(list->locate("ID", in));
+        index.m_executors->trigger();
+        index.m_movement->trigger();
+        QCOMPARE(executors.value(0).value(0).toInt(), in);
+        QCOMPARE(movement.value(0).value(0).toInt(), in);
+
+        int shownKey = 0;
+        whenModal<ExecutorsWindow>([&shownKey](ExecutorsWindow &w) {
+            shownKey = w.documentKey();
+            QVERIFY(w.m_close->isVisible());
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        registration::showExecutors(nullptr, in);
+        QCOMPARE(shownKey, in);
+        QVERIFY(!executorsWindowSlot);
+        whenModal<MovementLog>([&shownKey](MovementLog &w) {
+            shownKey = -w.documentKey();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        registration::showMovementLog(nullptr, in);
+        QCOMPARE(shownKey, -in);
+        QVERIFY(!movementLogSlot);
     }
 
     void embeddedInTheCard()

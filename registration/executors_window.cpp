@@ -126,6 +126,12 @@ void ExecutorsWindow::build()
     resize(640, 360);
 }
 
+void ExecutorsWindow::reject()
+{
+    if (!isEmbedded())
+        done(QDialog::Accepted);
+}
+
 void ExecutorsWindow::showDocument(int registrationKey)
 {
     m_documentKey = registrationKey;

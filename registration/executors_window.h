@@ -48,6 +48,8 @@ public slots:
     void moveUp() { moveCurrent(true); }
     void moveDown() { moveCurrent(false); }
     void reread();
+    // Esc: a modal window closes with the OK result; an embedded one stays in its card.
+    void reject() override;
 
 private:
     void build();

@@ -117,6 +117,12 @@ void MovementLog::build()
     resize(640, 360);
 }
 
+void MovementLog::reject()
+{
+    if (!isEmbedded())
+        WindowBase::reject();
+}
+
 void MovementLog::showDocument(int registrationKey)
 {
     m_documentKey = registrationKey;

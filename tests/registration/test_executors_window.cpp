@@ -191,14 +191,16 @@ private slots:
         QCOMPARE(executors.value(0).value(0).toInt(), in);
         QCOMPARE(movement.value(0).value(0).toInt(), in);
 
-        int shownKey = 0;
-        whenModal<ExecutorsWindow>([&shownKey](ExecutorsWindow &w) {
+        int shownKey = 0, result = -1;
+        whenModal<ExecutorsWindow>([&shownKey, &result](ExecutorsWindow &w) {
             shownKey = w.documentKey();
             QVERIFY(w.m_close->isVisible());
+            QObject::connect(&w, &QDialog::finished, [&result](int r) { result = r; });
             QTest::keyClick(&w, Qt::Key_Escape);
         });
         registration::showExecutors(nullptr, in);
         QCOMPARE(shownKey, in);
+        QCOMPARE(result, int(QDialog::Accepted));
         QVERIFY(!executorsWindowSlot);
         whenModal<MovementLog>([&shownKey](MovementLog &w) {
             shownKey = -w.documentKey();
@@ -220,6 +222,11 @@ private slots:
         QVERIFY(w->isEmbedded());
         QVERIFY(!w->m_close->isVisible());
         QCOMPARE(w->documentKey(), doc);
+        // Esc in the card does not take the executors out of it.
+        card.show();
+        w->m_grid->setFocus();
+        QTest::keyClick(w->m_grid, Qt::Key_Escape);
+        QVERIFY(!w->isHidden());
     }
 };
 

@@ -27,7 +27,7 @@ using kv::platform::Messages;
 namespace {
 
 const QString kRows = QStringLiteral(
-    "SELECT d.ID, d.ID_REG, d.ISPOLN, d.ID_PODRAZDELEN, d.DAT_POLUCH, d.DAT_ACQUAINT, i.FIO AS FAM, "
+    "SELECT d.ID, d.ID_REG, d.ISPOLN, i.FIO AS FAM, d.DAT_POLUCH, d.DAT_ACQUAINT, d.ID_PODRAZDELEN, "
     "p.NAIM AS PODRAZDELEN FROM ISPOLN_DOC d LEFT JOIN SP_ISPOLN i ON i.ID = d.ISPOLN "
     "LEFT JOIN SP_PODRAZDELEN p ON p.ID = d.ID_PODRAZDELEN WHERE d.ID_REG = :ID ORDER BY d.ID");
 const QString kDeleteQuestion = QStringLiteral("Удалить исполнителя документа?");

@@ -34,7 +34,7 @@ namespace {
 
 // The history as the view shows it, with the author's full name for the card.
 const QString kEntries = QStringLiteral(
-    "SELECT FIRST (:Cnt_Grid) h.ID, h.ID_VXOD, h.FAM, h.DAT_RESOLUCY, h.NAIM, i.FIO "
+    "SELECT FIRST (:Cnt_Grid) h.ID, h.ID_VXOD, h.DAT_RESOLUCY, h.FAM, h.NAIM, i.FIO "
     "FROM SPISOK_RESOLUCY_HISTORY h LEFT JOIN RESOLUCY_HISTORY r ON r.ID = h.ID "
     "LEFT JOIN SP_ISPOLN i ON i.ID = r.ID_ISPOLN WHERE h.ID_VXOD = :ID ORDER BY h.ID");
 const QString kDeleteQuestion = QStringLiteral("Удалить резолюцию?");

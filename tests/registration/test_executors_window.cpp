@@ -14,6 +14,9 @@
 #include "executor_dialog.h"
 #include "book_combo.h"
 #include "movement_log.h"
+#include "movement_entry_editor.h"
+#include "employees_book.h"
+#include "book_chooser.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -169,6 +172,38 @@ private slots:
         st.close();
         exec("UPDATE SP_ISPOLN SET ID_PODRAZDELEN = 901 WHERE ID = 15");
         QCOMPARE(w.m_gridMenu->actions().size(), 3);
+    }
+
+    // The book button of both dialogs chooses from the employees book: the executor by
+    // full name, the movement entry's employee by surname.
+    void employeesBookButtons()
+    {
+        ScriptedMessages msgs;
+        // What the main window gives every book opened to choose from: the row limit.
+        static const QueryParameters params{{"Cnt_Grid", 500}};
+        books::setChooseContext(nullptr, &params);
+        auto chooseBorisov = [] {
+            whenModal<EmployeesBook>([](EmployeesBook &b) {
+                const auto closeOnFailure = qScopeGuard([&b] {
+                    if (b.isVisible())
+                        b.done(QDialog::Rejected);
+                });
+                QVERIFY(b.m_choose->isEnabled());
+                QVERIFY(b.dataset()->locate("ID", 15));
+                b.m_choose->trigger();
+            });
+        };
+        ExecutorDialog executor;
+        chooseBorisov();
+        emit executor.m_executor->bookRequested();
+        QCOMPARE(executor.m_executor->text(), "Борисов Иван");
+        MovementEntryEditor entry;
+        entry.refillEmployees();
+        chooseBorisov();
+        emit entry.m_employee->bookRequested();
+        QCOMPARE(entry.m_employee->text(), "Борисов");
+        QVERIFY(!employeesBookSlot);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
     // The card index's "Исполнители документа" and "Сведения о движении документа" ask

@@ -21,11 +21,13 @@
 #include "document_kinds_book.h"
 #include "electronic_copies_list.h"
 #include "employees_book.h"
+#include "executors_window.h"
 #include "incoming_extra_control_list.h"
 #include "incoming_journal.h"
 #include "incoming_list.h"
 #include "incoming_state_list.h"
 #include "marks_book.h"
+#include "movement_log.h"
 #include "value_pickers.h"
 #include "navigator/query_navigator.h"
 #include "nomenclature_numbers_book.h"
@@ -972,6 +974,8 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
                 }
             });
         });
+        connect(index, &CardIndex::movementRequested, this, guarded([this](int id) { registration::showMovementLog(this, id); }));
+        connect(index, &CardIndex::executorsRequested, this, guarded([this](int id) { registration::showExecutors(this, id); }));
     } else if (auto *outgoing = qobject_cast<OutgoingList *>(w)) {
         connect(outgoing, &OutgoingList::newDocumentRequested, this, guarded([this] { newDocument(); }));
         connect(outgoing, &OutgoingList::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));

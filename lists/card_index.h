@@ -34,6 +34,10 @@ signals:
     void openDocumentRequested(int id);
     // The record navigator moved the list to another document.
     void documentNavigated(int id);
+    // "Сведения о движении документа" and "Исполнители документа" on the current
+    // incoming document.
+    void movementRequested(int id);
+    void executorsRequested(int id);
 
 private:
     void onKey(QKeyEvent *e);

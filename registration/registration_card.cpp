@@ -21,6 +21,8 @@
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "price_input.h"
+#include "resolution_commands.h"
+#include "resolution_store.h"
 #include "wait_cursor.h"
 
 #include <QAction>
@@ -281,10 +283,12 @@ void RegistrationCard::buildToolbar()
     if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_printForms)))
         b->setPopupMode(QToolButton::InstantPopup);
     // The commands of approval, acquaintance and resolutions are wired by their own windows.
-    for (QAction *a : {m_acquaint, m_resolve, m_sendForApproval, m_approve, m_reject, m_registerOutgoing}) {
+    for (QAction *a : {m_acquaint, m_sendForApproval, m_approve, m_reject, m_registerOutgoing}) {
         a->setVisible(false);
         connect(a, &QAction::triggered, this, [] { Messages::information(kNotAvailable); });
     }
+    m_resolve->setVisible(false);
+    connect(m_resolve, &QAction::triggered, this, [this] { registration::layResolution(*this); });
     m_printForms->setVisible(false);
     connect(m_save, &QAction::triggered, this, &RegistrationCard::saveAndClose);
     connect(m_cancel, &QAction::triggered, this, &RegistrationCard::cancel);
@@ -353,7 +357,7 @@ void RegistrationCard::buildIncomingPage()
     m_resolutionDate = new DateEdit(resolution);
     rform->addRow(QStringLiteral("Автор резолюции"), m_resolutionAuthor);
     rform->addRow(QStringLiteral("Дата передачи документа на резолюцию"), m_passedForResolution);
-    rform->addRow(QStringLiteral("Текст резолюции"), m_resolution);
+    rform->addRow(QStringLiteral("Текст резолюции"), registration::resolutionTextRow(this));
     rform->addRow(QStringLiteral("Дата резолюции"), m_resolutionDate);
 
     // 2: control dates
@@ -603,6 +607,7 @@ void RegistrationCard::prepareNew()
     m_save->setVisible(true);
     m_cancel->setVisible(true);
     m_registerOutgoing->setVisible(false);
+    m_resolve->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
                                                        m_documentDate, m_goOn})
         w->setEnabled(true);
@@ -617,6 +622,8 @@ void RegistrationCard::prepareNew()
 bool RegistrationCard::loadDocument(int id)
 {
     const std::optional<StoredDocument> d = registration::readDocument(id);
+    // The resolution author of an incoming document lays its resolution from the card.
+    m_resolve->setVisible(d && registration::mayLayResolution(*d));
     if (!d) {
         // The document is gone: nothing of another document stays on screen, nothing can be saved.
         clearEditors();

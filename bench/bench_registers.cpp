@@ -154,6 +154,7 @@ void report(const Measure &m)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir tmp;
     for (const char *d : {"config", "xdg", "runtime"})
         QDir().mkpath(tmp.path() + "/" + d);

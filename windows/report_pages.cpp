@@ -187,18 +187,21 @@ bool ReportPages::layoutNext()
             // them out after the full pages of this one.
             keptPages = pages - 1;
             kept = 0;
-            if (keptPages >= 1) {
-                if (QTextTable *table = longTable(doc.get())) {
-                    const int head = table->rows() - rows;
-                    const double pageHeight = doc->pageSize().height();
-                    kept = rows;
-                    for (int r = 0; r < rows; ++r) {
-                        const QTextBlock block = table->cellAt(head + r, 0).firstCursorPosition().block();
-                        const double top = doc->documentLayout()->blockBoundingRect(block).top();
-                        if (static_cast<int>(std::floor(top / pageHeight)) >= keptPages) {
-                            kept = r;
-                            break;
-                        }
+            QTextTable *table = longTable(doc.get());
+            const int head = table ? table->rows() - rows : -1;
+            if (head < 0) {
+                // Rows the layout does not show one by one: the part keeps all its pages.
+                kept = rows;
+                keptPages = pages;
+            } else if (keptPages >= 1) {
+                const double pageHeight = doc->pageSize().height();
+                kept = rows;
+                for (int r = 0; r < rows; ++r) {
+                    const QTextBlock block = table->cellAt(head + r, 0).firstCursorPosition().block();
+                    const double top = doc->documentLayout()->blockBoundingRect(block).top();
+                    if (static_cast<int>(std::floor(top / pageHeight)) >= keptPages) {
+                        kept = r;
+                        break;
                     }
                 }
             }
@@ -218,7 +221,7 @@ bool ReportPages::layoutNext()
         m_nextRow += kept;
         m_complete = last;
         // Its full pages are drawn from this layout: the rows handed on lie after them.
-        // A part drawn again is laid out again unless it is the first or among the last few.
+        // A part drawn again is laid out again unless its layout is still kept.
         keep(index, std::move(doc));
         return m_complete;
     }

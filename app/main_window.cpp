@@ -38,6 +38,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "positions_book.h"
+#include "register_window.h"
 #include "registration_card.h"
 #include "control_links.h"
 #include "control_window.h"
@@ -433,8 +434,9 @@ void MainWindow::buildToolbars()
     control->menu()->addAction(QStringLiteral("Предварительный"), this, [this] { run([this] { openControl(1); }); });
     QToolButton *registers =
         dropDown("TBXSubmenuReestr", QStyle::SP_DialogSaveButton, QStringLiteral("Печать реестров документов"));
-    registers->menu()->addAction(QStringLiteral("Входящие"));
-    registers->menu()->addAction(QStringLiteral("Исходящие"));
+    connect(registers, &QToolButton::clicked, this, [this] { run([this] { openRegisters(0, false); }); });
+    registers->menu()->addAction(QStringLiteral("Входящие"), this, [this] { run([this] { openRegisters(0, false); }); });
+    registers->menu()->addAction(QStringLiteral("Исходящие"), this, [this] { run([this] { openRegisters(1, false); }); });
     QAction *about = m_workBar->addAction(st->standardIcon(QStyle::SP_MessageBoxInformation), QString());
     about->setObjectName(QStringLiteral("TBXItemInfo"));
     about->setToolTip(QStringLiteral("Справка о программе"));
@@ -715,6 +717,16 @@ QWidget *MainWindow::openStructure()
     OrganisationStructure *w = organisationStructureSlot.data();
     showChild(w);
     w->reload();
+    return w;
+}
+
+QWidget *MainWindow::openRegisters(int kind, bool select)
+{
+    if (!registerWindowSlot)
+        registerWindowSlot = new RegisterWindow(this, true);
+    RegisterWindow *w = registerWindowSlot.data();
+    showChild(w);
+    w->prepareFor(kind == 1 ? kv::data::RegisterKind::Outgoing : kv::data::RegisterKind::Incoming, select);
     return w;
 }
 

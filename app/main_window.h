@@ -104,6 +104,9 @@ public:
     void showOutgoingDocument(int id);
     // The administrator's calendar of days off.
     QWidget *openNonWorkingDays();
+    // The register window for incoming (0) or outgoing (1) documents, with today's date;
+    // `select` runs the selection at once.
+    QWidget *openRegisters(int kind, bool select);
 
     // ---- the role menu window; a test may put another window in its place (an empty
     // factory: the role menu itself)

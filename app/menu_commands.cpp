@@ -118,8 +118,8 @@ const std::vector<MenuCommand> kCommands = {
     {"Журнал входящих документов", A::Everyone, [](MainWindow &f) { f.openIncomingJournal(); }},
     {"Журнал исходящих документов", A::Everyone, [](MainWindow &f) { f.openOutgoingJournal(); }},
     // the register window, incoming and outgoing
-    {"Реестры входящих документов", A::Everyone, nullptr},
-    {"Реестры исходящих документов", A::Everyone, nullptr},
+    {"Реестры входящих документов", A::Everyone, [](MainWindow &f) { f.openRegisters(0, true); }},
+    {"Реестры исходящих документов", A::Everyone, [](MainWindow &f) { f.openRegisters(1, true); }},
     {"Вид корреспонденции", A::Everyone, [](MainWindow &f) { f.openCorrespondenceKinds(); }},
     {"Вид документов", A::Everyone, [](MainWindow &f) { f.openDocumentKinds(); }},
     {"Должности", A::Everyone, [](MainWindow &f) { f.openPositions(); }},

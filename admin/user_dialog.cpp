@@ -27,6 +27,7 @@ UserDialog::UserDialog(Save save, QWidget *parent) : QDialog(parent), m_save(std
         e->setMaxLength(kNameLimit);
         if (secret) {
             e->setEchoMode(QLineEdit::Password);
+            e->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
             e->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
         }
         return e;

@@ -114,6 +114,7 @@ LoginDialog::LoginDialog(DataModule &dm, QWidget *parent) : QDialog(parent), m_d
     m_password = new QLineEdit;
     m_password->setObjectName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     m_role = new QComboBox;
     m_role->setObjectName(QStringLiteral("cbRule"));

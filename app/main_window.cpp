@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "user_switching.h"
 #include "list_setup.h"
 
 #include "about_window.h"
@@ -324,6 +325,8 @@ void MainWindow::buildMenus()
                                             [this] { run([this] { registration::editRegistrationCounter(0, this); }); });
     m_editOutgoingCounter = file->addAction(QStringLiteral("Рег.номер исходящего документа"), this,
                                             [this] { run([this] { registration::editRegistrationCounter(1, this); }); });
+    file->addAction(QStringLiteral("Пользователи и пароли"), this, [this] { run([this] { kv::app::showUsersWindow(*this); }); })
+        ->setObjectName(QStringLiteral("TBXItemAdmUsers"));
     file->addSeparator();
     file->addAction(QStringLiteral("Выход"), this, &QWidget::close)->setObjectName(QStringLiteral("TBXItemExit"));
 

@@ -10,6 +10,7 @@
 #include "script_runner_window.h"
 #include "server_login_dialog.h"
 #include "service_output_window.h"
+#include "user_switching.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -136,7 +137,7 @@ const std::vector<MenuCommand> kCommands = {
     {"Рег.номер входящего документа", A::Registrars, [](MainWindow &f) { f.m_editIncomingCounter->trigger(); }},
     {"Рег.номер исходящего документа", A::Registrars, [](MainWindow &f) { f.m_editOutgoingCounter->trigger(); }},
     // users and roles, program parameters
-    {"Пользователи и роли", A::Administrators, nullptr},
+    {"Пользователи и роли", A::Administrators, showUsersWindow},
     {"Параметры программы", A::Administrators, openProgramParameters},
     {"Архивирование БД", A::Administrators, backupDatabase},
     {"Восстановление БД из архива", A::Administrators, restoreDatabase},

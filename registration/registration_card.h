@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class MovementLog;
+class CopiesWindow;
 class ExecutorsWindow;
 namespace kv::widgets {
 class BookCombo;
@@ -94,6 +95,8 @@ public:
     QPointer<MovementLog> m_movementLog; // embedded when its section is first shown
     QWidget *m_executorsPanel;
     QPointer<ExecutorsWindow> m_executorsWindow;
+    QWidget *m_incomingCopiesPanel, *m_outgoingCopiesPanel; // host the copies windows
+    QPointer<CopiesWindow> m_incomingCopies, m_outgoingCopies;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -133,6 +136,8 @@ private:
     void showMovementLog();
     void followMovementLog();
     void showExecutors();
+    QWidget *copiesPanel();
+    void showCopies(QWidget *panel);
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

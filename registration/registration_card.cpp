@@ -12,6 +12,7 @@
 #include "duplicate_documents.h"
 #include "employees_book.h"
 #include "fb/fb_statement.h"
+#include "copies_window.h"
 #include "executors_window.h"
 #include "control_dates_window.h"
 #include "execution_panel.h"
@@ -394,14 +395,14 @@ void RegistrationCard::buildIncomingPage()
     m_executorsPanel = new QGroupBox(QStringLiteral("Исполнители документа"));
     m_executorsPanel->setObjectName(QStringLiteral("executorsPanel"));
 
+    m_incomingCopiesPanel = copiesPanel();
     QWidget *page = sidePages(m_incomingSections, m_incomingPanels,
                               {QStringLiteral("Сведения о входящем документе"), QStringLiteral("Резолюция"),
                                QStringLiteral("Сроки контроля исполнения"), QStringLiteral("Контроль за исполнением"),
                                QStringLiteral("Исполнители"), QStringLiteral("Сведения о движении документа"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Электронные копии документа")},
                               {about, resolution, control, hostPanel(QStringLiteral("Контроль за исполнением"), nullptr),
-                               m_executorsPanel, m_movementPanel, notePanel,
-                               hostPanel(QStringLiteral("Электронные копии документа"), nullptr)},
+                               m_executorsPanel, m_movementPanel, notePanel, m_incomingCopiesPanel},
                               m_pages);
     m_pages->addTab(page, kIncoming);
     m_pages->setTabVisible(1, false);
@@ -413,6 +414,8 @@ void RegistrationCard::buildIncomingPage()
             showExecutors();
         else if (m_incomingPanels->currentWidget() == m_controlDatesPanel->parentWidget())
             showControlDates();
+        else if (m_incomingPanels->currentWidget() == m_incomingCopiesPanel)
+            showCopies(m_incomingCopiesPanel);
     });
     connect(m_findDuplicates, &QToolButton::pressed, this, &RegistrationCard::checkDuplicates);
     connect(m_chooseAddressee, &QToolButton::clicked, this, [this] { chooseAddressee(m_addressee); });
@@ -497,14 +500,18 @@ void RegistrationCard::buildOutgoingPage()
     pform->addRow(QStringLiteral("Цена марки"), withButton(m_stampPrice, m_stampPriceButton, postage));
     pform->addRow(QStringLiteral("Цена карточки уведомления"), m_noticeCardPrice);
 
+    m_outgoingCopiesPanel = copiesPanel();
     QWidget *page = sidePages(m_outgoingSections, m_outgoingPanels,
                               {QStringLiteral("Сведения об исходящем документе"), QStringLiteral("Утверждение документа"),
                                QStringLiteral("Входящий документ для снятия с контроля"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Почтовые расходы"),
                                QStringLiteral("Электронные копии документа")},
-                              {about, approval, linked, notePanel, postage,
-                               hostPanel(QStringLiteral("Электронные копии документа"), nullptr)},
+                              {about, approval, linked, notePanel, postage, m_outgoingCopiesPanel},
                               m_pages);
+    connect(m_outgoingPanels, &QStackedWidget::currentChanged, this, [this] {
+        if (m_outgoingPanels->currentWidget() == m_outgoingCopiesPanel)
+            showCopies(m_outgoingCopiesPanel);
+    });
     m_pages->addTab(page, kOutgoing);
     m_pages->setTabVisible(2, false);
 
@@ -912,12 +919,29 @@ void RegistrationCard::offerRemoval(bool registration, int outgoingKey, const QV
     o.outgoingName = case_.isEmpty() ? number.toString() : case_ + QStringLiteral("/") + number.toString();
     o.author = m_author->text();
     registration::offerRemoval(this, o);
+// Electronic copies: a window embedded in the panel of each page, made when first shown.
+QWidget *RegistrationCard::copiesPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Электронные копии документа"));
+    panel->setObjectName(QStringLiteral("copiesPanel"));
+    return panel;
+}
+
+void RegistrationCard::showCopies(QWidget *panel)
+{
+    QPointer<CopiesWindow> &window = panel == m_incomingCopiesPanel ? m_incomingCopies : m_outgoingCopies;
+    if (!window)
+        window = new CopiesWindow(this, panel);
+    window->showDocument(m_documentKey);
 }
 
 void RegistrationCard::followMovementLog()
 {
     if (m_controlDatesWindow)
         showControlDates();
+    for (CopiesWindow *w : {m_incomingCopies.data(), m_outgoingCopies.data()})
+        if (w && w->documentKey() != m_documentKey)
+            w->showDocument(m_documentKey);
     if (m_executorsWindow)
         showExecutors();
     if (m_movementLog && m_movementLog->documentKey() != m_documentKey)

@@ -23,6 +23,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class MovementLog;
+class CopiesWindow;
 class ExecutorsWindow;
 class ControlDatesWindow;
 class ExecutionPanel;
@@ -99,6 +100,8 @@ public:
     QWidget *m_controlDatesPanel;                   // hosts the intermediate control dates
     QPointer<ControlDatesWindow> m_controlDatesWindow;
     ExecutionPanel *m_executionPanel;
+    QWidget *m_incomingCopiesPanel, *m_outgoingCopiesPanel; // host the copies windows
+    QPointer<CopiesWindow> m_incomingCopies, m_outgoingCopies;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -141,6 +144,8 @@ private:
     void showControlDates();
     // The offer to remove the answered incoming document from control.
     void offerRemoval(bool registration, int outgoingKey, const QVariant &number);
+    QWidget *copiesPanel();
+    void showCopies(QWidget *panel);
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

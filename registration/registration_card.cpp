@@ -919,6 +919,8 @@ void RegistrationCard::offerRemoval(bool registration, int outgoingKey, const QV
     o.outgoingName = case_.isEmpty() ? number.toString() : case_ + QStringLiteral("/") + number.toString();
     o.author = m_author->text();
     registration::offerRemoval(this, o);
+}
+
 // Electronic copies: a window embedded in the panel of each page, made when first shown.
 QWidget *RegistrationCard::copiesPanel()
 {

@@ -24,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class MovementLog;
 class ExecutorsWindow;
+class AcquaintanceWindow;
 namespace kv::widgets {
 class BookCombo;
 class DateEdit;
@@ -94,6 +95,8 @@ public:
     QPointer<MovementLog> m_movementLog; // embedded when its section is first shown
     QWidget *m_executorsPanel;
     QPointer<ExecutorsWindow> m_executorsWindow;
+    QWidget *m_acquaintancePanel;
+    QPointer<AcquaintanceWindow> m_acquaintanceWindow;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -133,6 +136,11 @@ private:
     void showMovementLog();
     void followMovementLog();
     void showExecutors();
+    void showAcquaintance();
+    // "С документом ознакомился": records the user's acquaintance and closes the card.
+    void confirmAcquaintance();
+    // The stamp price button: a new document is saved first, then its stamps are chosen.
+    void chooseStampPrice();
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

@@ -2,6 +2,8 @@
 
 #include "document_forms.h"
 
+#include "acquaintance_store.h"
+#include "acquaintance_window.h"
 #include "addressees_book.h"
 #include "book_chooser.h"
 #include "book_combo.h"
@@ -9,6 +11,7 @@
 #include "correspondence_kinds_book.h"
 #include "date_edit.h"
 #include "document_kinds_book.h"
+#include "document_stamps_window.h"
 #include "duplicate_documents.h"
 #include "employees_book.h"
 #include "fb/fb_statement.h"
@@ -184,7 +187,7 @@ QString priceText(const QVariant &v)
         t.chop(1);
     if (t.endsWith(u'.'))
         t.chop(1);
-    return t.replace(u'.', registration::decimalSeparator());
+    return t.replace(u'.', kv::widgets::decimalSeparator());
 }
 
 // A text the database cannot hold stops the save before any call.
@@ -291,6 +294,8 @@ void RegistrationCard::buildToolbar()
     m_resolve->setVisible(false);
     connect(m_resolve, &QAction::triggered, this, [this] { registration::layResolution(*this); });
     m_printForms->setVisible(false);
+    disconnect(m_acquaint, &QAction::triggered, this, nullptr);
+    connect(m_acquaint, &QAction::triggered, this, &RegistrationCard::confirmAcquaintance);
     connect(m_save, &QAction::triggered, this, &RegistrationCard::saveAndClose);
     connect(m_cancel, &QAction::triggered, this, &RegistrationCard::cancel);
 }
@@ -394,6 +399,8 @@ void RegistrationCard::buildIncomingPage()
     // So are the executors, in their group.
     m_executorsPanel = new QGroupBox(QStringLiteral("Исполнители документа"));
     m_executorsPanel->setObjectName(QStringLiteral("executorsPanel"));
+    // And the acquaintance list.
+    m_acquaintancePanel = new QGroupBox(QStringLiteral("Контроль за исполнением"));
 
     m_incomingCopiesPanel = copiesPanel();
     QWidget *page = sidePages(m_incomingSections, m_incomingPanels,
@@ -401,7 +408,7 @@ void RegistrationCard::buildIncomingPage()
                                QStringLiteral("Сроки контроля исполнения"), QStringLiteral("Контроль за исполнением"),
                                QStringLiteral("Исполнители"), QStringLiteral("Сведения о движении документа"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Электронные копии документа")},
-                              {about, resolution, control, hostPanel(QStringLiteral("Контроль за исполнением"), nullptr),
+                              {about, resolution, control, m_acquaintancePanel,
                                m_executorsPanel, m_movementPanel, notePanel, m_incomingCopiesPanel},
                               m_pages);
     m_pages->addTab(page, kIncoming);
@@ -416,6 +423,8 @@ void RegistrationCard::buildIncomingPage()
             showControlDates();
         else if (m_incomingPanels->currentWidget() == m_incomingCopiesPanel)
             showCopies(m_incomingCopiesPanel);
+        else if (m_incomingPanels->currentWidget() == m_acquaintancePanel)
+            showAcquaintance();
     });
     connect(m_findDuplicates, &QToolButton::pressed, this, &RegistrationCard::checkDuplicates);
     connect(m_chooseAddressee, &QToolButton::clicked, this, [this] { chooseAddressee(m_addressee); });
@@ -492,10 +501,9 @@ void RegistrationCard::buildOutgoingPage()
     m_stampPrice = new QLineEdit(postage);
     m_noticeCardPrice = new QLineEdit(postage);
     for (QLineEdit *e : {m_envelopePrice, m_stampPrice, m_noticeCardPrice})
-        registration::installPriceRules(e);
-    // The stamp price from the marks book comes with the marks window.
-    m_stampPriceButton = toolButton(QStringLiteral("..."), kNotAvailable, postage);
-    m_stampPriceButton->setEnabled(false);
+        kv::widgets::installPriceRules(e);
+    m_stampPriceButton = toolButton(QStringLiteral("..."), QStringLiteral("Выбрать марки из справочника"), postage);
+    connect(m_stampPriceButton, &QToolButton::clicked, this, &RegistrationCard::chooseStampPrice);
     pform->addRow(QStringLiteral("Цена конверта"), m_envelopePrice);
     pform->addRow(QStringLiteral("Цена марки"), withButton(m_stampPrice, m_stampPriceButton, postage));
     pform->addRow(QStringLiteral("Цена карточки уведомления"), m_noticeCardPrice);
@@ -615,6 +623,7 @@ void RegistrationCard::prepareNew()
     m_cancel->setVisible(true);
     m_registerOutgoing->setVisible(false);
     m_resolve->setVisible(false);
+    m_acquaint->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
                                                        m_documentDate, m_goOn})
         w->setEnabled(true);
@@ -638,11 +647,14 @@ bool RegistrationCard::loadDocument(int id)
         m_edited = false;
         m_inserted = false;
         m_save->setEnabled(false);
+        m_acquaint->setVisible(false);
         setDetailsTab(-1);
         followMovementLog();
         return false;
     }
     m_documentKey = d->id;
+    // Whoever opens the document, its reader is offered the confirmation while it is due.
+    m_acquaint->setVisible(registration::awaitsAcquaintance(d->id, DataModule::instance()->userEmployeeId));
     m_edited = true;
     m_inserted = false;
     m_save->setEnabled(true);
@@ -790,9 +802,9 @@ DocumentValues RegistrationCard::collectValues(int kind)
     v.kind = kind;
     v.documentDate = m_documentDate->value();
     if (!incoming) {
-        v.envelopePrice = registration::priceValue(m_envelopePrice->text(), QStringLiteral("Цена конверта"));
-        v.stampPrice = registration::priceValue(m_stampPrice->text(), QStringLiteral("Цена марки"));
-        v.noticeCardPrice = registration::priceValue(m_noticeCardPrice->text(), QStringLiteral("Цена карточки уведомления"));
+        v.envelopePrice = kv::widgets::priceValue(m_envelopePrice->text(), QStringLiteral("Цена конверта"));
+        v.stampPrice = kv::widgets::priceValue(m_stampPrice->text(), QStringLiteral("Цена марки"));
+        v.noticeCardPrice = kv::widgets::priceValue(m_noticeCardPrice->text(), QStringLiteral("Цена карточки уведомления"));
     }
     v.documentKind = keyOf(QStringLiteral("VID_DOC"), QStringLiteral("NAIM"), m_documentKind->text(),
                            QStringLiteral("Внимание! Выбранный вид документа не найден!"));
@@ -935,6 +947,44 @@ void RegistrationCard::showCopies(QWidget *panel)
     if (!window)
         window = new CopiesWindow(this, panel);
     window->showDocument(m_documentKey);
+void RegistrationCard::showAcquaintance()
+{
+    if (!m_acquaintanceWindow)
+        m_acquaintanceWindow = new AcquaintanceWindow(this, m_acquaintancePanel);
+    if (m_acquaintanceWindow->documentKey() != m_documentKey)
+        m_acquaintanceWindow->showDocument(m_documentKey);
+    else
+        m_acquaintanceWindow->reread();
+}
+
+void RegistrationCard::confirmAcquaintance()
+{
+    const int id = m_documentKey;
+    if (id <= 0)
+        return;
+    try {
+        registration::confirmAcquaintance(id, DataModule::instance()->userEmployeeId);
+    } catch (const std::exception &e) {
+        // Not recorded: the card stays, so that the reader knows and can try again.
+        DataModule::showError(e);
+        return;
+    }
+    emit documentSaved(id);
+    repositionList(id);
+    if (auto *frame = kv::windows::MainFrame::instance(); frame && subWindow())
+        frame->closeChildWindow(this);
+    else
+        close();
+}
+
+void RegistrationCard::chooseStampPrice()
+{
+    if (m_inserted) {
+        if (!save() || m_inserted)
+            return;
+        m_edited = m_documentKey > 0;
+    }
+    registration::chooseStampPrice(this, m_documentKey, m_stampPrice);
 }
 
 void RegistrationCard::followMovementLog()
@@ -946,6 +996,8 @@ void RegistrationCard::followMovementLog()
             w->showDocument(m_documentKey);
     if (m_executorsWindow)
         showExecutors();
+    if (m_acquaintanceWindow)
+        showAcquaintance();
     if (m_movementLog && m_movementLog->documentKey() != m_documentKey)
         m_movementLog->showDocument(m_documentKey);
     else if (m_movementLog)

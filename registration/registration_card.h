@@ -27,6 +27,7 @@ class CopiesWindow;
 class ExecutorsWindow;
 class ControlDatesWindow;
 class ExecutionPanel;
+class AcquaintanceWindow;
 namespace kv::widgets {
 class BookCombo;
 class DateEdit;
@@ -102,6 +103,8 @@ public:
     ExecutionPanel *m_executionPanel;
     QWidget *m_incomingCopiesPanel, *m_outgoingCopiesPanel; // host the copies windows
     QPointer<CopiesWindow> m_incomingCopies, m_outgoingCopies;
+    QWidget *m_acquaintancePanel;
+    QPointer<AcquaintanceWindow> m_acquaintanceWindow;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -146,6 +149,11 @@ private:
     void offerRemoval(bool registration, int outgoingKey, const QVariant &number);
     QWidget *copiesPanel();
     void showCopies(QWidget *panel);
+    void showAcquaintance();
+    // "С документом ознакомился": records the user's acquaintance and closes the card.
+    void confirmAcquaintance();
+    // The stamp price button: a new document is saved first, then its stamps are chosen.
+    void chooseStampPrice();
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

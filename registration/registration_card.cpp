@@ -22,6 +22,10 @@
 #include "removal_offer.h"
 #include "movement_log.h"
 #include "name_keys.h"
+#include "outgoing_approval.h"
+#include "addressee_picker.h"
+#include "extra_addressees_window.h"
+#include "linked_documents.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "price_input.h"
@@ -239,6 +243,7 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
     buildFirstPage();
     buildIncomingPage();
     buildOutgoingPage();
+    registration::installAddresseePicker(this);
     resize(860, 560);
 
     auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -286,13 +291,13 @@ void RegistrationCard::buildToolbar()
     m_printForms->setMenu(m_printMenu);
     if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_printForms)))
         b->setPopupMode(QToolButton::InstantPopup);
-    // The commands of approval, acquaintance and resolutions are wired by their own windows.
-    for (QAction *a : {m_acquaint, m_sendForApproval, m_approve, m_reject, m_registerOutgoing}) {
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this, [] { Messages::information(kNotAvailable); });
-    }
+    // The commands of acquaintance, resolutions and approval are wired by their own windows.
+    m_acquaint->setVisible(false);
     m_resolve->setVisible(false);
     connect(m_resolve, &QAction::triggered, this, [this] { registration::layResolution(*this); });
+    for (QAction *a : {m_sendForApproval, m_approve, m_reject, m_registerOutgoing})
+        a->setVisible(false);
+    registration::attachApprovalCommands(this);
     m_printForms->setVisible(false);
     disconnect(m_acquaint, &QAction::triggered, this, nullptr);
     connect(m_acquaint, &QAction::triggered, this, &RegistrationCard::confirmAcquaintance);
@@ -351,7 +356,7 @@ void RegistrationCard::buildIncomingPage()
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_appendixSheets);
     form->addRow(QStringLiteral("Наименование документа"), m_summary);
     form->addRow(QStringLiteral("Адресат"), withButton(m_addressee, m_chooseAddressee, about));
-    form->addRow(QStringLiteral("(ID первичного документа)"), m_primaryDocument);
+    form->addRow(QStringLiteral("(ID первичного документа)"), registration::primaryDocumentEditor(this, m_primaryDocument, about));
     form->addRow(QStringLiteral("Направлено повторно или взамен - "), m_primaryDocumentLabel);
 
     // 1: the resolution
@@ -466,7 +471,7 @@ void RegistrationCard::buildOutgoingPage()
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_outgoingAppendixSheets);
     form->addRow(QStringLiteral("Наименование документа"), m_outgoingSummary);
     form->addRow(QStringLiteral("Получатель (Адресат)"), withButton(m_recipient, m_chooseRecipient, about));
-    form->addRow(hostPanel(QStringLiteral("Дополнительные адресаты"), about));
+    form->addRow(new ExtraAddresseesWindow(this, about));
 
     auto *approval = new QGroupBox(QStringLiteral("Утверждение документа"));
     auto *aform = new QFormLayout(approval);
@@ -481,7 +486,8 @@ void RegistrationCard::buildOutgoingPage()
     m_linkedIncomingNumber->setReadOnly(true);
     m_controlInfo = new QLabel(linked);
     m_executionState = new QLabel(linked);
-    lform->addRow(QStringLiteral("Регистрационный номер входящего документа"), m_linkedIncomingNumber);
+    lform->addRow(QStringLiteral("Регистрационный номер входящего документа"),
+                  registration::linkedIncomingEditor(this, m_linkedIncomingNumber, linked));
     auto *stateRow = new QWidget(linked);
     auto *sl = new QHBoxLayout(stateRow);
     sl->setContentsMargins(0, 0, 0, 0);
@@ -624,6 +630,8 @@ void RegistrationCard::prepareNew()
     m_registerOutgoing->setVisible(false);
     m_resolve->setVisible(false);
     m_acquaint->setVisible(false);
+    for (QAction *a : {m_sendForApproval, m_approve, m_reject, m_registerOutgoing})
+        a->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
                                                        m_documentDate, m_goOn})
         w->setEnabled(true);
@@ -677,6 +685,7 @@ bool RegistrationCard::loadDocument(int id)
             Messages::warning(kOutgoingNotFound);
     }
     showDocument(*d);
+    registration::followOutgoingDocument(this, *d);
     followMovementLog();
     m_correspondenceKind->combo()->setFocus();
     return true;
@@ -857,6 +866,8 @@ bool RegistrationCard::save()
     const int kind = m_documentClass->currentIndex();
     const auto warn = [](const QString &text) { Messages::warning(text); };
     WaitCursor wait;
+    if (kind == 1 && m_inserted && m_forApproval)
+        return storeForApproval();
     try {
         if (kind >= 0 && m_inserted) {
             const DocumentValues values = collectValues(kind);
@@ -882,6 +893,25 @@ bool RegistrationCard::save()
                 offerRemoval(false, m_documentKey, m_outgoingNumber->text());
             repositionList(m_documentKey);
         }
+    } catch (const std::exception &e) {
+        endSave();
+        DataModule::showError(e);
+        return false;
+    }
+    endSave();
+    return true;
+}
+
+bool RegistrationCard::storeForApproval()
+{
+    WaitCursor wait;
+    try {
+        const int id = registration::storeForApproval(registration::draftOfCard(this));
+        m_inserted = false;
+        m_forApproval = false;
+        m_documentKey = id;
+        emit documentSaved(id);
+        repositionList(id);
     } catch (const std::exception &e) {
         endSave();
         DataModule::showError(e);
@@ -1051,12 +1081,7 @@ void RegistrationCard::goOn()
     const int kind = m_documentClass->currentIndex();
     if (kind < 0)
         return;
-    if (kind == 1 && m_forApproval && m_inserted) {
-        // Storing for approval comes with the approval commands.
-        Messages::information(kNotAvailable);
-        return;
-    }
-    if (m_inserted && !save())
+    if (m_inserted && !save()) // a new outgoing document for approval is stored without a number
         return;
     if (m_documentKey <= 0)
         return;
@@ -1152,6 +1177,7 @@ RegistrationCard *openCard(QWidget *owner)
 RegistrationCard *newDocument(QWidget *owner)
 {
     RegistrationCard *card = openCard(owner);
+    card->m_forApproval = false;
     card->prepareNew();
     return card;
 }
@@ -1165,12 +1191,9 @@ RegistrationCard *openDocument(QWidget *owner, int id)
     }
     RegistrationCard *card = openCard(owner);
     card->m_printForms->setVisible(true);
-    DataModule *dm = DataModule::instance();
-    const bool awaitsNumber = d->kind == 1 && d->number.isNull() && d->approval.toInt() == 1 &&
-                              dm->roleName == QLatin1String("Secretar");
-    card->m_registerOutgoing->setVisible(awaitsNumber);
-    card->m_save->setVisible(!awaitsNumber);
-    card->m_cancel->setVisible(!awaitsNumber);
+    // An outgoing document awaiting its number hides them again (the approval commands).
+    card->m_save->setVisible(true);
+    card->m_cancel->setVisible(true);
     card->loadDocument(id);
     return card;
 }

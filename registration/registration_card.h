@@ -64,6 +64,9 @@ public:
     // ---- commands
     // Saves (registration and/or update). False when an error stopped it.
     bool save();
+    // Stores a new outgoing document for approval, without a number, and goes on with
+    // it. False when an error (shown) stopped it.
+    bool storeForApproval();
     void saveAndClose();
     void cancel();
     void goOn();
@@ -121,6 +124,9 @@ public:
 signals:
     // A document was registered or updated: its key.
     void documentSaved(int id);
+    // An outgoing document that answers a control of an incoming document has just got its
+    // number: the removal of that incoming document from control is to be offered.
+    void removalFromControlDue(int outgoingKey);
 
 protected:
     void showEvent(QShowEvent *event) override;

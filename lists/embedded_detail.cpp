@@ -43,6 +43,18 @@ void giveOwnDataset(ListWindow *w)
         return;
     auto *own = new Dataset(shared->dm(), shared->objectName(), w);
     own->setSelectSql(shared->selectSql());
+    // Dates and sums look as in every other list.
+    QObject::connect(own, &Dataset::afterOpen, own, [own] {
+        for (int i = 0; i < own->fieldCount(); ++i) {
+            kv::data::Field &f = own->field(i);
+            if (!f.displayFormat.isEmpty())
+                continue;
+            if (f.type == kv::data::FieldType::ftDate)
+                f.displayFormat = QStringLiteral("dd.mm.yyyy");
+            else if (f.type == kv::data::FieldType::ftBCD)
+                f.displayFormat = QStringLiteral("#,##0.00");
+        }
+    });
     w->setDataset(own);
 }
 

@@ -32,6 +32,8 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -230,6 +232,9 @@ private slots:
         QVERIFY(dateColumn >= 0);
         QCOMPARE(detail->m_grid->columnTitle(dateColumn), QString("Дополнительный контроль|Дата контроля документа"));
         QVERIFY(!detail->m_toolBar->isVisible());
+        // Dates shown as in every list.
+        const QString shownDate = detail->m_grid->view()->model()->index(0, dateColumn).data().toString();
+        QVERIFY2(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4}$").match(shownDate).hasMatch(), qPrintable(shownDate));
 
         QVERIFY(locate(journal->dataset(), 9102));
         QCOMPARE(journal->m_detail->window(), detail.data());

@@ -3,6 +3,8 @@
 #include "list_setup.h"
 
 #include "about_window.h"
+#include "journal_commands.h"
+#include "list_context.h"
 #include "notifications.h"
 #include "program_icon.h"
 #include "role_menu_window.h"
@@ -230,6 +232,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_navList = new ValuePickers(this);
     books::installBookPickers(*m_navList, &m_queryParams);
     kv::windows::MainFrame::setInstance(this);
+    listContext() = {{&m_queryParams, &m_queryParamsWithEmployee, &m_queryParamsWithAcquaintance}, m_navList, this};
+    connectJournalRequests(*this);
 
     // The tray icon with its menu, and the notifications it shows.
     m_trayIcon = new QSystemTrayIcon(kv::widgets::programIcon(), this);
@@ -308,6 +312,8 @@ MainWindow::~MainWindow()
     delete m_mdi;
     if (kv::windows::MainFrame::instance() == this)
         kv::windows::MainFrame::setInstance(nullptr);
+    if (listContext().mainWindow == this)
+        listContext() = {};
 }
 
 void MainWindow::buildMenus()
@@ -886,13 +892,12 @@ ListWindow *MainWindow::listWindow(List list)
     return kOpeners[static_cast<int>(list)].slot.get();
 }
 
-ListWindow *MainWindow::openList(List list)
+ListWindow *MainWindow::prepareList(List list)
 {
     const ListOpener &o = kOpeners[static_cast<int>(list)];
     auto *dm = DataModule::instance();
     if (!dm)
         throw kv::fb::Error::client(kNavError);
-    UpdatesLock updates(o.finish == Finish::B ? this : nullptr);
 
     // 1. One window of the kind; a window on its way out does not count.
     ListWindow *w = o.slot.get();
@@ -902,8 +907,6 @@ ListWindow *MainWindow::openList(List list)
         w = o.slot.create(this);
         connectDocumentCommands(w);
     }
-    if (o.finish == Finish::B)
-        updates.lock(w);
     // 2.
     showChild(w);
     WaitCursor wait;
@@ -911,11 +914,10 @@ ListWindow *MainWindow::openList(List list)
     Dataset *setNav = dm->dSet_nav;
     const QString fromQuery = locateSetNav(o.setNavId);
     // 4-5.
-    QueryNavigator *nav = nullptr;
     try {
-        nav = w->createNavigator(qApp, w, dm->*o.dataset, setNav, fromQuery, w->m_grid, QLatin1String(o.submenu),
-                            dm->dataSource(QLatin1String(o.dataSource)), paramSet(o.params), QLatin1String(o.key),
-                            m_navList);
+        w->createNavigator(qApp, w, dm->*o.dataset, setNav, fromQuery, w->m_grid, QLatin1String(o.submenu),
+                           dm->dataSource(QLatin1String(o.dataSource)), paramSet(o.params), QLatin1String(o.key),
+                           m_navList);
     } catch (const std::exception &) {
         removeEntry(w);
         o.slot.clear();
@@ -928,6 +930,21 @@ ListWindow *MainWindow::openList(List list)
     }
     // 6.
     w->fillSavedSettings();
+    return w;
+}
+
+ListWindow *MainWindow::openList(List list)
+{
+    const ListOpener &o = kOpeners[static_cast<int>(list)];
+    UpdatesLock updates(o.finish == Finish::B ? this : nullptr);
+    if (o.finish == Finish::B)
+        if (ListWindow *existing = o.slot.get(); existing && !existing->property("kvClosing").toBool())
+            updates.lock(existing);
+    ListWindow *w = prepareList(list);
+    if (o.finish == Finish::B)
+        updates.lock(w);
+    QueryNavigator *nav = w->m_navigator;
+    WaitCursor wait;
     // 7.
     auto tickFilter = [w] {
         if (Dataset *ds = w->dataset(); ds && ds->isActive() && ds->filtered())

@@ -69,6 +69,8 @@ public:
 
     // ---- openers; each raises on a failing navigator
     ListWindow *openList(List list);
+    // The window of the kind shown with its navigator, its query not run yet.
+    ListWindow *prepareList(List list);
     ListWindow *openCardIndex() { return openList(List::CardIndex); }
     ListWindow *openIncomingList() { return openList(List::IncomingList); }
     ListWindow *openIncomingStateList() { return openList(List::IncomingStateList); }

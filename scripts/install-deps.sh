@@ -10,6 +10,7 @@ PACKAGES=(
   libxlsxwriter-dev zlib1g-dev libkainjow-mustache-dev
   libsane-dev sane-utils
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
+  libqt6sql6-ibase
 )
 
 missing=()

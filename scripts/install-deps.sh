@@ -11,6 +11,7 @@ PACKAGES=(
   libsane-dev sane-utils libsane1
   libtesseract-dev libleptonica-dev tesseract-ocr-rus tesseract-ocr-eng libpoppler-cpp-dev
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
+  libqt6sql6-ibase
 )
 
 missing=()

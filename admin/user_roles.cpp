@@ -67,6 +67,19 @@ QVariant linkedEmployee(DataModule &dm, const QString &user)
     return id;
 }
 
+QString linkedEmployeeName(DataModule &dm, const QString &user)
+{
+    UnitOfWork uow(dm);
+    Statement s(dm.db, QStringLiteral("SELECT FIRST 1 FIO FROM SP_ISPOLN WHERE UPPER(USER_NAME) = UPPER(:U) ORDER BY ID"));
+    s.setParam(QStringLiteral("U"), user);
+    uow.exec(s);
+    QString name;
+    if (s.fetch())
+        name = s.value(0).toString();
+    uow.commit();
+    return name;
+}
+
 void linkEmployee(DataModule &dm, const QString &user, qint64 employeeId)
 {
     const QVariant current = linkedEmployee(dm, user);

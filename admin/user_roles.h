@@ -24,6 +24,8 @@ void setRoleGranted(kv::data::DataModule &dm, const QString &user, const QString
 
 // The employee (SP_ISPOLN.ID) linked to user, invalid when none.
 QVariant linkedEmployee(kv::data::DataModule &dm, const QString &user);
+// The full name (FIO) of the employee linked to user, empty when none.
+QString linkedEmployeeName(kv::data::DataModule &dm, const QString &user);
 // Links the employee to user. Refused (Error) when another employee is already linked
 // to that user: the server is asked, not a list on screen.
 void linkEmployee(kv::data::DataModule &dm, const QString &user, qint64 employeeId);

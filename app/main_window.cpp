@@ -1,7 +1,10 @@
 #include "main_window.h"
+#include "user_switching.h"
 #include "list_setup.h"
 
 #include "about_window.h"
+#include "journal_commands.h"
+#include "list_context.h"
 #include "notifications.h"
 #include "program_icon.h"
 #include "role_menu_window.h"
@@ -22,11 +25,13 @@
 #include "electronic_copies_list.h"
 #include "change_history_list.h"
 #include "employees_book.h"
+#include "executors_window.h"
 #include "incoming_extra_control_list.h"
 #include "incoming_journal.h"
 #include "incoming_list.h"
 #include "incoming_state_list.h"
 #include "marks_book.h"
+#include "movement_log.h"
 #include "value_pickers.h"
 #include "navigator/query_navigator.h"
 #include "nomenclature_numbers_book.h"
@@ -37,6 +42,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "positions_book.h"
+#include "register_window.h"
 #include "registration_card.h"
 #include "control_links.h"
 #include "control_window.h"
@@ -229,6 +235,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_navList = new ValuePickers(this);
     books::installBookPickers(*m_navList, &m_queryParams);
     kv::windows::MainFrame::setInstance(this);
+    listContext() = {{&m_queryParams, &m_queryParamsWithEmployee, &m_queryParamsWithAcquaintance}, m_navList, this};
+    connectJournalRequests(*this);
 
     // The tray icon with its menu, and the notifications it shows.
     m_trayIcon = new QSystemTrayIcon(kv::widgets::programIcon(), this);
@@ -307,6 +315,8 @@ MainWindow::~MainWindow()
     delete m_mdi;
     if (kv::windows::MainFrame::instance() == this)
         kv::windows::MainFrame::setInstance(nullptr);
+    if (listContext().mainWindow == this)
+        listContext() = {};
 }
 
 void MainWindow::buildMenus()
@@ -324,6 +334,8 @@ void MainWindow::buildMenus()
                                             [this] { run([this] { registration::editRegistrationCounter(0, this); }); });
     m_editOutgoingCounter = file->addAction(QStringLiteral("Рег.номер исходящего документа"), this,
                                             [this] { run([this] { registration::editRegistrationCounter(1, this); }); });
+    file->addAction(QStringLiteral("Пользователи и пароли"), this, [this] { run([this] { kv::app::showUsersWindow(*this); }); })
+        ->setObjectName(QStringLiteral("TBXItemAdmUsers"));
     file->addSeparator();
     file->addAction(QStringLiteral("Выход"), this, &QWidget::close)->setObjectName(QStringLiteral("TBXItemExit"));
 
@@ -434,8 +446,9 @@ void MainWindow::buildToolbars()
     control->menu()->addAction(QStringLiteral("Предварительный"), this, [this] { run([this] { openControl(1); }); });
     QToolButton *registers =
         dropDown("TBXSubmenuReestr", QStyle::SP_DialogSaveButton, QStringLiteral("Печать реестров документов"));
-    registers->menu()->addAction(QStringLiteral("Входящие"));
-    registers->menu()->addAction(QStringLiteral("Исходящие"));
+    connect(registers, &QToolButton::clicked, this, [this] { run([this] { openRegisters(0, false); }); });
+    registers->menu()->addAction(QStringLiteral("Входящие"), this, [this] { run([this] { openRegisters(0, false); }); });
+    registers->menu()->addAction(QStringLiteral("Исходящие"), this, [this] { run([this] { openRegisters(1, false); }); });
     QAction *about = m_workBar->addAction(st->standardIcon(QStyle::SP_MessageBoxInformation), QString());
     about->setObjectName(QStringLiteral("TBXItemInfo"));
     about->setToolTip(QStringLiteral("Справка о программе"));
@@ -719,6 +732,16 @@ QWidget *MainWindow::openStructure()
     return w;
 }
 
+QWidget *MainWindow::openRegisters(int kind, bool select)
+{
+    if (!registerWindowSlot)
+        registerWindowSlot = new RegisterWindow(this, true);
+    RegisterWindow *w = registerWindowSlot.data();
+    showChild(w);
+    w->prepareFor(kind == 1 ? kv::data::RegisterKind::Outgoing : kv::data::RegisterKind::Incoming, select);
+    return w;
+}
+
 void MainWindow::showChild(QWidget *w)
 {
     if (!w)
@@ -872,13 +895,12 @@ ListWindow *MainWindow::listWindow(List list)
     return kOpeners[static_cast<int>(list)].slot.get();
 }
 
-ListWindow *MainWindow::openList(List list)
+ListWindow *MainWindow::prepareList(List list)
 {
     const ListOpener &o = kOpeners[static_cast<int>(list)];
     auto *dm = DataModule::instance();
     if (!dm)
         throw kv::fb::Error::client(kNavError);
-    UpdatesLock updates(o.finish == Finish::B ? this : nullptr);
 
     // 1. One window of the kind; a window on its way out does not count.
     ListWindow *w = o.slot.get();
@@ -888,8 +910,6 @@ ListWindow *MainWindow::openList(List list)
         w = o.slot.create(this);
         connectDocumentCommands(w);
     }
-    if (o.finish == Finish::B)
-        updates.lock(w);
     // 2.
     showChild(w);
     WaitCursor wait;
@@ -897,11 +917,10 @@ ListWindow *MainWindow::openList(List list)
     Dataset *setNav = dm->dSet_nav;
     const QString fromQuery = locateSetNav(o.setNavId);
     // 4-5.
-    QueryNavigator *nav = nullptr;
     try {
-        nav = w->createNavigator(qApp, w, dm->*o.dataset, setNav, fromQuery, w->m_grid, QLatin1String(o.submenu),
-                            dm->dataSource(QLatin1String(o.dataSource)), paramSet(o.params), QLatin1String(o.key),
-                            m_navList);
+        w->createNavigator(qApp, w, dm->*o.dataset, setNav, fromQuery, w->m_grid, QLatin1String(o.submenu),
+                           dm->dataSource(QLatin1String(o.dataSource)), paramSet(o.params), QLatin1String(o.key),
+                           m_navList);
     } catch (const std::exception &) {
         removeEntry(w);
         o.slot.clear();
@@ -914,6 +933,21 @@ ListWindow *MainWindow::openList(List list)
     }
     // 6.
     w->fillSavedSettings();
+    return w;
+}
+
+ListWindow *MainWindow::openList(List list)
+{
+    const ListOpener &o = kOpeners[static_cast<int>(list)];
+    UpdatesLock updates(o.finish == Finish::B ? this : nullptr);
+    if (o.finish == Finish::B)
+        if (ListWindow *existing = o.slot.get(); existing && !existing->property("kvClosing").toBool())
+            updates.lock(existing);
+    ListWindow *w = prepareList(list);
+    if (o.finish == Finish::B)
+        updates.lock(w);
+    QueryNavigator *nav = w->m_navigator;
+    WaitCursor wait;
     // 7.
     auto tickFilter = [w] {
         if (Dataset *ds = w->dataset(); ds && ds->isActive() && ds->filtered())
@@ -998,6 +1032,8 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
                 }
             });
         });
+        connect(index, &CardIndex::movementRequested, this, guarded([this](int id) { registration::showMovementLog(this, id); }));
+        connect(index, &CardIndex::executorsRequested, this, guarded([this](int id) { registration::showExecutors(this, id); }));
     } else if (auto *outgoing = qobject_cast<OutgoingList *>(w)) {
         connect(outgoing, &OutgoingList::newDocumentRequested, this, guarded([this] { newDocument(); }));
         connect(outgoing, &OutgoingList::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));

@@ -70,6 +70,8 @@ public:
 
     // ---- openers; each raises on a failing navigator
     ListWindow *openList(List list);
+    // The window of the kind shown with its navigator, its query not run yet.
+    ListWindow *prepareList(List list);
     ListWindow *openCardIndex() { return openList(List::CardIndex); }
     ListWindow *openIncomingList() { return openList(List::IncomingList); }
     ListWindow *openIncomingStateList() { return openList(List::IncomingStateList); }
@@ -108,6 +110,9 @@ public:
     void showOutgoingDocument(int id);
     // The administrator's calendar of days off.
     QWidget *openNonWorkingDays();
+    // The register window for incoming (0) or outgoing (1) documents, with today's date;
+    // `select` runs the selection at once.
+    QWidget *openRegisters(int kind, bool select);
 
     // ---- the role menu window; a test may put another window in its place (an empty
     // factory: the role menu itself)

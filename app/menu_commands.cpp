@@ -10,6 +10,7 @@
 #include "script_runner_window.h"
 #include "server_login_dialog.h"
 #include "service_output_window.h"
+#include "user_switching.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -118,8 +119,8 @@ const std::vector<MenuCommand> kCommands = {
     {"Журнал входящих документов", A::Everyone, [](MainWindow &f) { f.openIncomingJournal(); }},
     {"Журнал исходящих документов", A::Everyone, [](MainWindow &f) { f.openOutgoingJournal(); }},
     // the register window, incoming and outgoing
-    {"Реестры входящих документов", A::Everyone, nullptr},
-    {"Реестры исходящих документов", A::Everyone, nullptr},
+    {"Реестры входящих документов", A::Everyone, [](MainWindow &f) { f.openRegisters(0, true); }},
+    {"Реестры исходящих документов", A::Everyone, [](MainWindow &f) { f.openRegisters(1, true); }},
     {"Вид корреспонденции", A::Everyone, [](MainWindow &f) { f.openCorrespondenceKinds(); }},
     {"Вид документов", A::Everyone, [](MainWindow &f) { f.openDocumentKinds(); }},
     {"Должности", A::Everyone, [](MainWindow &f) { f.openPositions(); }},
@@ -136,7 +137,7 @@ const std::vector<MenuCommand> kCommands = {
     {"Рег.номер входящего документа", A::Registrars, [](MainWindow &f) { f.m_editIncomingCounter->trigger(); }},
     {"Рег.номер исходящего документа", A::Registrars, [](MainWindow &f) { f.m_editOutgoingCounter->trigger(); }},
     // users and roles, program parameters
-    {"Пользователи и роли", A::Administrators, nullptr},
+    {"Пользователи и роли", A::Administrators, showUsersWindow},
     {"Параметры программы", A::Administrators, openProgramParameters},
     {"Журнал изменений", A::Administrators, [](MainWindow &f) { f.openChangeHistory(); }},
     {"Архивирование БД", A::Administrators, backupDatabase},

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/workstation.h"
+#include "login_dialog.h"
 #include "main_window.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
@@ -59,6 +60,22 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
 
     // 3. The data module reads the settings and forms the database name.
     auto dm = std::make_unique<data::DataModule>();
+    // A workstation on a server without the start-up credentials logs the user in
+    // instead; the dialog is answered before the engine is loaded. Cancelling it ends
+    // the program quietly. Later reconnects keep that login.
+    if (!dm->connected()) {
+        QString problem;
+        if (startsWithLogin(*dm, &problem)) {
+            if (!problem.isEmpty())
+                Messages::warning(problem);
+            try {
+                loginBeforeConnect()(*dm);
+            } catch (const data::LoginCancelled &) {
+                return 0;
+            }
+            dm->setBeforeConnect({});
+        }
+    }
     // 4-5. Connect with the start-up credentials; unconnected means a silent end. A
     // request that comes while the engine loads and connects is held until our handlers
     // are back (the engine's would shut it down under the attachment), then ends the

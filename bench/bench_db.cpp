@@ -21,6 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -303,6 +307,46 @@ int main(int argc, char **argv)
         measureRatio("100,000 card-index rows into a dataset and model, against a bare fetch", loaded, bare, 1.3);
         measureRatio("memory of those rows against the bytes of the row data", double(used) / 1048576.0,
                      double(rowBytes) / 1048576.0, 2, "MiB");
+
+        // The same rows through QSqlQuery over Qt's Firebird driver, every value read.
+        if (QSqlDatabase::isDriverAvailable("QIBASE")) {
+            double viaQt = 0;
+            QString failure;
+            {
+                QSqlDatabase qdb = QSqlDatabase::addDatabase("QIBASE", "bench");
+                qdb.setDatabaseName(path);
+                qdb.setUserName("SYSDBA");
+                qdb.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+                if (!qdb.open()) {
+                    failure = qdb.lastError().text();
+                } else {
+                    viaQt = best(3, {}, [&] {
+                        QSqlQuery q(qdb);
+                        q.setForwardOnly(true);
+                        if (!q.exec(bulk)) {
+                            failure = q.lastError().text();
+                            return;
+                        }
+                        const int columns = q.record().count();
+                        qint64 sink = 0;
+                        while (q.next())
+                            for (int i = 0; i < columns; ++i)
+                                sink += q.value(i).isNull() ? 0 : 1;
+                        if (sink < 0)
+                            std::puts("");
+                    });
+                    qdb.close();
+                }
+            }
+            QSqlDatabase::removeDatabase("bench");
+            if (failure.isEmpty())
+                measureRatio("100,000 card-index rows into a dataset and model, against QSqlQuery (QIBASE)", loaded,
+                             viaQt, 0.8);
+            else
+                std::printf("QSqlQuery over QIBASE failed: %s\n", qPrintable(failure));
+        } else {
+            std::printf("QSqlQuery over QIBASE: no driver (package libqt6sql6-ibase, scripts/install-deps.sh)\n");
+        }
         model.reset();
         rows.close();
         dm->disconnectDb();

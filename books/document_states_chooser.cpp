@@ -38,13 +38,24 @@ DocumentStatesChooser::DocumentStatesChooser(QWidget *owner) : QDialog(owner)
     });
     if (DataModule *dm = DataModule::instance()) {
         Dataset *ds = dm->dsSp_St_Doc;
-        ds->fieldDef(QStringLiteral("ID")).displayLabel = QStringLiteral("ID состояния");
-        ds->fieldDef(QStringLiteral("NAIM")).displayLabel = QStringLiteral("Наименование состояния");
+        // The chooser's own titles, given back to the shared dataset when it closes.
+        for (const auto &[field, title] : {std::pair{QStringLiteral("ID"), QStringLiteral("ID состояния")},
+                                           std::pair{QStringLiteral("NAIM"), QStringLiteral("Наименование состояния")}}) {
+            m_titles.append({field, ds->fieldDef(field).displayLabel});
+            ds->fieldDef(field).displayLabel = title;
+        }
         if (!ds->isActive())
             ds->open();
         ds->fetchRest();
         m_grid->setDataset(ds);
     }
+}
+
+DocumentStatesChooser::~DocumentStatesChooser()
+{
+    if (Dataset *ds = m_grid->dataset())
+        for (const auto &[field, title] : m_titles)
+            ds->fieldDef(field).displayLabel = title;
 }
 
 void DocumentStatesChooser::chooseRows()
@@ -53,9 +64,12 @@ void DocumentStatesChooser::chooseRows()
     Dataset *ds = m_grid->dataset();
     if (ds && ds->isActive() && !ds->isEmpty()) {
         if (m_grid->selectedCount() > 0) {
+            // The ticked rows in the order they were ticked; a row the grid no longer
+            // shows is left out.
             QStringList keys;
             for (const Dataset::Bookmark b : m_grid->selectedRows())
-                keys << ds->value(ds->rowOf(b), QStringLiteral("ID")).toString();
+                if (const int row = ds->rowOf(b); row >= 0)
+                    keys << ds->value(row, QStringLiteral("ID")).toString();
             chosenKeys = keys.join(QLatin1Char('/'));
         } else {
             chosenKeys = ds->fieldValue(QStringLiteral("ID")).toString();

@@ -14,6 +14,7 @@ class DocumentStatesChooser : public QDialog {
     Q_OBJECT
 public:
     explicit DocumentStatesChooser(QWidget *owner = nullptr);
+    ~DocumentStatesChooser() override;
 
     DataGrid *m_grid;
     QAction *m_choose;
@@ -22,6 +23,9 @@ public:
 
 public slots:
     void chooseRows();
+
+private:
+    QList<QPair<QString, QString>> m_titles; // the shared dataset's own titles
 };
 
 // The one window of this kind, empty while none exists.

@@ -52,7 +52,8 @@ QVariant keyByName(const QString &table, const QString &nameColumn, const QStrin
 QVariant keyByExactName(const QString &table, const QString &nameColumn, const QString &name)
 {
     DataModule *dm = DataModule::instance();
-    if (!dm || name.isEmpty())
+    // A blank name would equal an empty one in the database (trailing blanks do not count).
+    if (!dm || name.trimmed().isEmpty())
         return {};
     return firstKey(*dm, QStringLiteral("SELECT FIRST 1 ID FROM ") + table + QStringLiteral(" WHERE ") + nameColumn +
                              QStringLiteral(" = :N ORDER BY ID"),

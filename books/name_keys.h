@@ -20,7 +20,7 @@ QStringList columnValues(kv::data::Dataset *book, const QString &column);
 // it. An empty (or blank) name matches nothing. A null QVariant when nothing matches.
 QVariant keyByName(const QString &table, const QString &nameColumn, const QString &name);
 // The key of the first entry (lowest key) whose name column equals name exactly; a null
-// QVariant when none does. Read by a keyed query, not from a capped or filtered dataset.
+// QVariant when none does, and for an empty or blank name. Read by a keyed query, not from a capped or filtered dataset.
 QVariant keyByExactName(const QString &table, const QString &nameColumn, const QString &name);
 // The name column of the entry with that key; empty when there is none.
 QString nameByKey(const QString &table, const QString &nameColumn, const QVariant &key);

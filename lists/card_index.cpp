@@ -73,9 +73,22 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
     connect(m_new, &QAction::triggered, this, &CardIndex::newDocument);
     connect(m_edit, &QAction::triggered, this, &CardIndex::openCurrentDocument);
     // "Удалить" deletes nothing: documents are not removed from the register here.
-    // The windows of copies, movement, executors and intermediate control come later.
-    for (QAction *a : {m_electronicCopy, m_movement, m_executors, m_intermediateControl})
+    // The windows of copies and intermediate control come later.
+    for (QAction *a : {m_electronicCopy, m_intermediateControl})
         connect(a, &QAction::triggered, this, &CardIndex::showNotAvailable);
+    // The movement log and the executors are those of an incoming document.
+    auto incomingKey = [this] {
+        const int id = currentDocumentKey();
+        return id > 0 && dataset()->fieldValue(QStringLiteral("HARDOC")).toInt() == 0 ? id : 0;
+    };
+    connect(m_movement, &QAction::triggered, this, [this, incomingKey] {
+        if (const int id = incomingKey())
+            emit movementRequested(id);
+    });
+    connect(m_executors, &QAction::triggered, this, [this, incomingKey] {
+        if (const int id = incomingKey())
+            emit executorsRequested(id);
+    });
     connect(m_cancelRemoval, &QAction::triggered, this, &CardIndex::cancelRemovalFromControl);
     connect(m_history, &QAction::triggered, this, [this] {
         if (const int id = currentDocumentKey(); id > 0)

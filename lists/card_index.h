@@ -37,6 +37,10 @@ signals:
     void documentNavigated(int id);
     // The journal of changes of a document was asked for.
     void documentHistoryRequested(int id);
+    // "Сведения о движении документа" and "Исполнители документа" on the current
+    // incoming document.
+    void movementRequested(int id);
+    void executorsRequested(int id);
 
 private:
     void onKey(QKeyEvent *e);

@@ -3,11 +3,21 @@
 
 #include "main_frame.h"
 
-// The list of the execution deadlines of incoming documents.
+class EmbeddedDetail;
+
+// The list of the execution deadlines of incoming documents, main and intermediate, with
+// the movement of the current row's document under it.
 class DeadlinesList : public ListWindow {
     Q_OBJECT
 public:
     explicit DeadlinesList(QWidget *owner = nullptr, bool mdiChild = true);
+    // Embedded in another list's detail panel ("Выбрать" disabled, no detail of its own).
+    DeadlinesList(QWidget *owner, QWidget *parentPanel);
+
+    EmbeddedDetail *m_detail = nullptr;
+
+private:
+    void build();
 };
 
 // The one window of this kind, empty while none exists.

@@ -71,6 +71,7 @@ QString Messages::defaultCaption(Kind kind)
     case Kind::InputText:
         return QStringLiteral("Ввод");
     case Kind::OpenFile:
+    case Kind::OpenFiles:
         return QStringLiteral("Открыть файл");
     case Kind::SaveFile:
         return QStringLiteral("Сохранить файл");
@@ -132,6 +133,13 @@ QString Messages::saveFileName(const QString &caption, const QString &dir, const
 QString Messages::existingDirectory(const QString &caption, const QString &dir)
 {
     return active().path(Kind::ExistingDirectory, captionOr(caption, Kind::ExistingDirectory), dir, {}, {});
+}
+
+QStringList Messages::openFileNames(const QString &caption, const QString &dir, const QString &filter)
+{
+    const QString lines =
+        active().path(Kind::OpenFiles, captionOr(caption, Kind::OpenFiles), dir, toQtFileFilter(filter), {});
+    return lines.split(u'\n', Qt::SkipEmptyParts);
 }
 
 MessageBackend *Messages::setBackend(MessageBackend *backend)

@@ -4,6 +4,7 @@
 // a scripted backend in tests, and stderr (answering with defaults) when none is installed.
 // Texts are shown exactly as given (never read as rich text).
 #include <QString>
+#include <QStringList>
 
 namespace kv::platform {
 
@@ -21,6 +22,7 @@ public:
         OpenFile,
         SaveFile,
         ExistingDirectory,
+        OpenFiles, // several files at once; the backend gives them one per line
     };
     enum class Answer { No, Yes };
 
@@ -46,6 +48,9 @@ public:
     static QString saveFileName(const QString &caption, const QString &dir = {},
                                 const QString &filter = {}, const QString &defaultSuffix = {});
     static QString existingDirectory(const QString &caption, const QString &dir = {});
+    // Several existing files in the order the dialog gives them; empty when cancelled.
+    static QStringList openFileNames(const QString &caption, const QString &dir = {},
+                                     const QString &filter = {});
 
     // Installs a backend (nullptr: stderr) and returns the previous one. Not owned.
     static MessageBackend *setBackend(MessageBackend *backend);

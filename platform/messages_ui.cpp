@@ -86,6 +86,9 @@ QString WidgetMessages::path(Messages::Kind kind, const QString &caption, const 
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
+    case Messages::Kind::OpenFiles:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
     default:
         dialog.setFileMode(QFileDialog::ExistingFile);
         break;
@@ -93,6 +96,8 @@ QString WidgetMessages::path(Messages::Kind kind, const QString &caption, const 
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (kind == Messages::Kind::OpenFiles)
+        return dialog.selectedFiles().join(u'\n');
     return dialog.selectedFiles().value(0);
 }
 

@@ -22,6 +22,8 @@ QString kindName(Messages::Kind kind)
         return QStringLiteral("input");
     case Messages::Kind::OpenFile:
         return QStringLiteral("open file");
+    case Messages::Kind::OpenFiles:
+        return QStringLiteral("open files");
     case Messages::Kind::SaveFile:
         return QStringLiteral("save file");
     case Messages::Kind::ExistingDirectory:

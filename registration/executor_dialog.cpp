@@ -1,6 +1,8 @@
 #include "executor_dialog.h"
 
+#include "book_chooser.h"
 #include "book_combo.h"
+#include "employees_book.h"
 #include "core/data_module.h"
 #include "date_edit.h"
 #include "fb/fb_statement.h"
@@ -33,9 +35,28 @@ ExecutorDialog::ExecutorDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The employees book in choose mode comes with the book button later.
-    m_executor->button()->setVisible(false);
+    // The book button (and Ctrl+Down) chooses from the employees book.
+    connect(m_executor, &kv::widgets::BookCombo::bookRequested, this, &ExecutorDialog::chooseEmployee);
+    refillEmployees();
+    setFixedSize(sizeHint());
+}
+
+void ExecutorDialog::chooseEmployee()
+{
+    try {
+        if (const std::optional<QString> chosen = books::chooseName(employeesBookSlot, this, QStringLiteral("FIO"))) {
+            refillEmployees();
+            m_executor->setText(*chosen);
+        }
+    } catch (const std::exception &e) {
+        DataModule::showError(e);
+    }
+}
+
+void ExecutorDialog::refillEmployees()
+{
     if (DataModule *dm = DataModule::instance()) {
+        const QString text = m_executor->text();
         QStringList names = dm->guarded([&] {
             kv::fb::Statement st(dm->db, QStringLiteral("SELECT FIO FROM SP_ISPOLN ORDER BY FIO"),
                                  kv::fb::Statement::Params::Raw);
@@ -47,7 +68,6 @@ ExecutorDialog::ExecutorDialog(QWidget *parent) : QDialog(parent)
             return out;
         });
         m_executor->setItems(names);
-        m_executor->setText(QString());
+        m_executor->setText(text);
     }
-    setFixedSize(sizeHint());
 }

@@ -19,4 +19,11 @@ public:
     kv::widgets::BookCombo *m_executor;
     kv::widgets::DateEdit *m_date;
     QPushButton *m_ok, *m_cancel;
+
+public slots:
+    // The employees book in choose mode; the chosen full name is selected.
+    void chooseEmployee();
+
+private:
+    void refillEmployees();
 };

@@ -93,6 +93,26 @@ ExecutorAdded addExecutor(int idReg, const QString &name, const QDate &date,
     return employee.isNull() ? ExecutorAdded::NoEmployee : ExecutorAdded::Added;
 }
 
+bool changeExecutor(int rowKey, const QString &name, const QDate &date)
+{
+    DataModule &dm = module();
+    const QVariant employee = books::keyByName(QStringLiteral("SP_ISPOLN"), QStringLiteral("FIO"), name);
+    if (employee.isNull())
+        return false;
+    UnitOfWork uow(dm);
+    const QVariant department = dm.guarded([&] {
+        Statement st(dm.db, kDepartment);
+        st.setParam(QStringLiteral("ID"), employee);
+        st.execute(uow.tr());
+        const QVariant v = st.fetch() ? st.value(0) : QVariant();
+        st.close();
+        return v;
+    });
+    edit(dm, uow, rowKey, {rowKey, employee, department, date.isValid() ? QVariant(date) : QVariant()});
+    commitOr(uow, kExecutorAddFailed);
+    return true;
+}
+
 int moveExecutor(int idReg, int rowKey, bool up)
 {
     DataModule &dm = module();

@@ -27,6 +27,11 @@ enum class ExecutorAdded { Added, EmptyDate, NoEmployee };
 ExecutorAdded addExecutor(int idReg, const QString &name, const QDate &date,
                           const std::function<void(const QString &)> &warn);
 
+// Changes the executor row rowKey to the employee named name (found as for adding), his
+// current department and date (invalid: none). False, with nothing written, when the
+// name matches nobody. No movement entry is written.
+bool changeExecutor(int rowKey, const QString &name, const QDate &date);
+
 // Exchanges the executor of row rowKey with its neighbour above (up) or below: the rows
 // keep their keys (and acquaintance dates) and exchange executor, department and date,
 // all in one transaction that is rolled back on any failure. Returns the key of the row

@@ -8,10 +8,15 @@
 #include "executor_dialog.h"
 #include "executor_store.h"
 #include "fb/fb_statement.h"
+#include "grid_export.h"
+#include "list_window.h"
+#include "name_keys.h"
 #include "platform/messages.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,7 +27,7 @@ using kv::platform::Messages;
 namespace {
 
 const QString kRows = QStringLiteral(
-    "SELECT d.ID, d.ID_REG, d.ISPOLN, d.ID_PODRAZDELEN, d.DAT_POLUCH, d.DAT_ACQUAINT, i.FIO AS FAM, "
+    "SELECT d.ID, d.ID_REG, d.ISPOLN, i.FIO AS FAM, d.DAT_POLUCH, d.DAT_ACQUAINT, d.ID_PODRAZDELEN, "
     "p.NAIM AS PODRAZDELEN FROM ISPOLN_DOC d LEFT JOIN SP_ISPOLN i ON i.ID = d.ISPOLN "
     "LEFT JOIN SP_PODRAZDELEN p ON p.ID = d.ID_PODRAZDELEN WHERE d.ID_REG = :ID ORDER BY d.ID");
 const QString kDeleteQuestion = QStringLiteral("Удалить исполнителя документа?");
@@ -56,10 +61,11 @@ void ExecutorsWindow::build()
     };
     m_insert = add(QStringLiteral("Добавить"), QStringLiteral("Добавить запись"));
     m_edit = add(QStringLiteral("Редактировать"), QStringLiteral("Редактировать запись"));
-    m_edit->setEnabled(false); // changing an executor comes later
     m_delete = add(QStringLiteral("Удалить"), QStringLiteral("Удалить запись"));
     m_up = add(QStringLiteral("Вверх"), QStringLiteral("Переместить запись вверх"));
     m_down = add(QStringLiteral("Вниз"), QStringLiteral("Переместить запись вниз"));
+    m_export = add(QStringLiteral("Экспорт в EXCEL"), QStringLiteral("Экспорт в EXCEL"));
+    m_print = add(QStringLiteral("Печать"), QStringLiteral("Печать"));
     m_refresh = add(QStringLiteral("обновить"), QStringLiteral("обновить"));
     m_close = add(QStringLiteral("Закрыть"), QStringLiteral("Закрыть"));
     layout->addWidget(m_toolBar);
@@ -76,7 +82,17 @@ void ExecutorsWindow::build()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_grid->addAction(a);
     }
+    m_gridMenu = new QMenu(this);
+    connect(m_gridMenu->addAction(QStringLiteral("Новый")), &QAction::triggered, this, &ExecutorsWindow::insertExecutor);
+    connect(m_gridMenu->addAction(QStringLiteral("Редактировать")), &QAction::triggered, this,
+            &ExecutorsWindow::editExecutor);
+    connect(m_gridMenu->addAction(QStringLiteral("Удалить")), &QAction::triggered, this,
+            &ExecutorsWindow::deleteExecutor);
+    connect(m_grid, &DataGrid::cellRightClicked, this, [this](int, int, const QPoint &pos) { m_gridMenu->popup(pos); });
     connect(m_insert, &QAction::triggered, this, &ExecutorsWindow::insertExecutor);
+    connect(m_edit, &QAction::triggered, this, &ExecutorsWindow::editExecutor);
+    connect(m_export, &QAction::triggered, this, &ExecutorsWindow::exportList);
+    connect(m_print, &QAction::triggered, this, &ExecutorsWindow::printList);
     connect(m_delete, &QAction::triggered, this, &ExecutorsWindow::deleteExecutor);
     connect(m_up, &QAction::triggered, this, &ExecutorsWindow::moveUp);
     connect(m_down, &QAction::triggered, this, &ExecutorsWindow::moveDown);
@@ -108,6 +124,12 @@ void ExecutorsWindow::build()
         }
     }
     resize(640, 360);
+}
+
+void ExecutorsWindow::reject()
+{
+    if (!isEmbedded())
+        done(QDialog::Accepted);
 }
 
 void ExecutorsWindow::showDocument(int registrationKey)
@@ -155,6 +177,91 @@ void ExecutorsWindow::insertExecutor()
         return;
     addExecutor(dialog.m_executor->text(), dialog.m_date->value());
 }
+
+bool ExecutorsWindow::changeExecutor(const QString &name, const QDate &date)
+{
+    if (!m_executors || !m_executors->isActive() || m_executors->isEmpty() || m_executors->currentRow() < 0)
+        return false;
+    const QVariant row = m_executors->fieldValue(QStringLiteral("ID"));
+    bool changed = false;
+    try {
+        changed = registration::changeExecutor(row.toInt(), name, date);
+        if (!changed && !name.trimmed().isEmpty())
+            Messages::warning(QStringLiteral("Внимание! Выбранный исполнитель не найден!"));
+    } catch (const std::exception &e) {
+        DataModule::showError(e);
+    }
+    reread();
+    m_executors->locate(QStringLiteral("ID"), row);
+    return changed;
+}
+
+void ExecutorsWindow::editExecutor()
+{
+    if (!m_executors || !m_executors->isActive() || m_executors->isEmpty() || m_executors->currentRow() < 0)
+        return;
+    ExecutorDialog dialog(this);
+    // The dialog starts from the executor being changed.
+    dialog.m_executor->setText(m_executors->fieldValue(QStringLiteral("FAM")).toString());
+    dialog.m_date->setValue(m_executors->fieldValue(QStringLiteral("DAT_POLUCH")).toDate());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    changeExecutor(dialog.m_executor->text(), dialog.m_date->value());
+}
+
+QString ExecutorsWindow::printHeading() const
+{
+    QString number;
+    if (m_documentKey > 0)
+        number = books::nameByKey(QStringLiteral("REGISTR"), QStringLiteral("NDOC"), m_documentKey);
+    return QStringLiteral("\n\nИсполнители документа №") + number;
+}
+
+void ExecutorsWindow::exportList()
+{
+    if (!m_executors)
+        return;
+    DataModule *dm = DataModule::instance();
+    kv::widgets::GridExport::ExcelTexts texts;
+    texts.settingName = QStringLiteral("Исполнители документа");
+    texts.outDocTitle = dm->programParameter(QStringLiteral("Out_Doc_Title"));
+    texts.version = dm->programParameter(QStringLiteral("Ver_Prog"));
+    QList<int> columns;
+    for (int col = 0; col < m_grid->columnCount(); ++col)
+        if (m_grid->isColumnVisible(col))
+            columns << m_grid->fieldOfColumn(col);
+    kv::widgets::GridExport::exportToExcel(*m_executors, texts, columns);
+}
+
+void ExecutorsWindow::printList()
+{
+    if (!m_executors)
+        return;
+    try {
+        ListWindow::printGrid(m_grid, printHeading(), this);
+    } catch (const std::exception &e) {
+        DataModule::showError(e);
+    }
+}
+
+namespace registration {
+
+void showExecutors(QWidget *owner, int registrationKey)
+{
+    if (registrationKey <= 0)
+        return;
+    if (!executorsWindowSlot)
+        executorsWindowSlot = new ExecutorsWindow(owner);
+    ExecutorsWindow *w = executorsWindowSlot.data();
+    const auto release = qScopeGuard([w] {
+        delete w;
+        executorsWindowSlot.clear();
+    });
+    w->showDocument(registrationKey);
+    w->exec();
+}
+
+} // namespace registration
 
 void ExecutorsWindow::deleteExecutor()
 {

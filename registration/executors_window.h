@@ -7,6 +7,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 class DataGrid;
 namespace kv::data {
@@ -25,19 +26,30 @@ public:
     int documentKey() const { return m_documentKey; }
     // Adds the named executor; false when nothing was added.
     bool addExecutor(const QString &name, const QDate &date);
+    // Changes the current executor to the named employee and date; false when nothing
+    // was changed.
+    bool changeExecutor(const QString &name, const QDate &date);
+    // The text printed above the list: two empty lines and the document's number.
+    QString printHeading() const;
 
     QToolBar *m_toolBar;
-    QAction *m_insert, *m_edit, *m_delete, *m_up, *m_down, *m_refresh, *m_close;
+    QAction *m_insert, *m_edit, *m_delete, *m_up, *m_down, *m_export, *m_print, *m_refresh, *m_close;
+    QMenu *m_gridMenu; // "Новый", "Редактировать", "Удалить"
     DataGrid *m_grid;
     QLabel *m_statusBar, *m_responsible;
     kv::data::Dataset *m_executors = nullptr;
 
 public slots:
     void insertExecutor();
+    void editExecutor();
+    void exportList();
+    void printList();
     void deleteExecutor();
     void moveUp() { moveCurrent(true); }
     void moveDown() { moveCurrent(false); }
     void reread();
+    // Esc: a modal window closes with the OK result; an embedded one stays in its card.
+    void reject() override;
 
 private:
     void build();
@@ -46,3 +58,9 @@ private:
 };
 
 inline kv::windows::Slot<ExecutorsWindow> executorsWindowSlot;
+
+namespace registration {
+// The executors of the document with this registration key shown modally (from the
+// lists); nothing for no document. Esc closes it.
+void showExecutors(QWidget *owner, int registrationKey);
+} // namespace registration

@@ -1,6 +1,8 @@
 #include "movement_entry_editor.h"
 
+#include "book_chooser.h"
 #include "book_combo.h"
+#include "employees_book.h"
 #include "core/data_module.h"
 #include "date_edit.h"
 #include "fb/fb_statement.h"
@@ -60,8 +62,20 @@ MovementEntryEditor::MovementEntryEditor(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The employees book in choose mode comes with the book button later; until then it stays hidden.
-    m_employee->button()->setVisible(false);
+    // The book button (and Ctrl+Down) chooses from the employees book.
+    connect(m_employee, &kv::widgets::BookCombo::bookRequested, this, &MovementEntryEditor::chooseEmployee);
+}
+
+void MovementEntryEditor::chooseEmployee()
+{
+    try {
+        if (const std::optional<QString> chosen = books::chooseName(employeesBookSlot, this, QStringLiteral("FAM"))) {
+            refillEmployees();
+            m_employee->setText(*chosen);
+        }
+    } catch (const std::exception &e) {
+        DataModule::showError(e);
+    }
 }
 
 void MovementEntryEditor::refillEmployees()

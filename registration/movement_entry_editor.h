@@ -25,4 +25,8 @@ public:
     kv::widgets::BookCombo *m_employee;
     QComboBox *m_state;
     QPushButton *m_ok, *m_cancel;
+
+public slots:
+    // The employees book in choose mode; the chosen surname is selected.
+    void chooseEmployee();
 };

@@ -27,7 +27,7 @@ const QString MovementLog::kStatusLine = QStringLiteral(" Ins - Добавить
 namespace {
 
 const QString kEntries = QStringLiteral(
-    "SELECT m.ID, m.ID_VXOD, m.ID_ST_DOC, m.DAT_PER, m.ID_SP_ISPOLN, s.NAIM, i.FIO AS FAM FROM MOVE_VXOD m "
+    "SELECT m.ID, m.ID_VXOD, m.ID_ST_DOC, m.DAT_PER, m.ID_SP_ISPOLN, i.FIO AS FAM, s.NAIM FROM MOVE_VXOD m "
     "LEFT JOIN SP_ST_DOC s ON s.ID = m.ID_ST_DOC LEFT JOIN SP_ISPOLN i ON i.ID = m.ID_SP_ISPOLN "
     "WHERE m.ID_VXOD = :ID ORDER BY m.ID");
 const QString kDeleteEntry = QStringLiteral("EXECUTE PROCEDURE DELETE_MOVE_VXOD(:ID)");
@@ -115,6 +115,12 @@ void MovementLog::build()
         }
     }
     resize(640, 360);
+}
+
+void MovementLog::reject()
+{
+    if (!isEmbedded())
+        WindowBase::reject();
 }
 
 void MovementLog::showDocument(int registrationKey)

@@ -54,6 +54,8 @@ public slots:
     void deleteEntry();
     void printLog();
     void reread();
+    // Esc closes a modal log; an embedded one stays in its card.
+    void reject() override;
 
 private:
     void build();

@@ -2,6 +2,8 @@
 
 #include "document_forms.h"
 
+#include "acquaintance_store.h"
+#include "acquaintance_window.h"
 #include "addressees_book.h"
 #include "book_chooser.h"
 #include "book_combo.h"
@@ -9,18 +11,26 @@
 #include "correspondence_kinds_book.h"
 #include "date_edit.h"
 #include "document_kinds_book.h"
+#include "document_stamps_window.h"
 #include "duplicate_documents.h"
 #include "employees_book.h"
 #include "fb/fb_statement.h"
+#include "copies_window.h"
 #include "executors_window.h"
 #include "control_dates_window.h"
 #include "execution_panel.h"
 #include "removal_offer.h"
 #include "movement_log.h"
 #include "name_keys.h"
+#include "outgoing_approval.h"
+#include "addressee_picker.h"
+#include "extra_addressees_window.h"
+#include "linked_documents.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "price_input.h"
+#include "resolution_commands.h"
+#include "resolution_store.h"
 #include "wait_cursor.h"
 
 #include <QAction>
@@ -181,7 +191,7 @@ QString priceText(const QVariant &v)
         t.chop(1);
     if (t.endsWith(u'.'))
         t.chop(1);
-    return t.replace(u'.', registration::decimalSeparator());
+    return t.replace(u'.', kv::widgets::decimalSeparator());
 }
 
 // A text the database cannot hold stops the save before any call.
@@ -233,6 +243,7 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
     buildFirstPage();
     buildIncomingPage();
     buildOutgoingPage();
+    registration::installAddresseePicker(this);
     resize(860, 560);
 
     auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -280,12 +291,16 @@ void RegistrationCard::buildToolbar()
     m_printForms->setMenu(m_printMenu);
     if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_printForms)))
         b->setPopupMode(QToolButton::InstantPopup);
-    // The commands of approval, acquaintance and resolutions are wired by their own windows.
-    for (QAction *a : {m_acquaint, m_resolve, m_sendForApproval, m_approve, m_reject, m_registerOutgoing}) {
+    // The commands of acquaintance, resolutions and approval are wired by their own windows.
+    m_acquaint->setVisible(false);
+    m_resolve->setVisible(false);
+    connect(m_resolve, &QAction::triggered, this, [this] { registration::layResolution(*this); });
+    for (QAction *a : {m_sendForApproval, m_approve, m_reject, m_registerOutgoing})
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, [] { Messages::information(kNotAvailable); });
-    }
+    registration::attachApprovalCommands(this);
     m_printForms->setVisible(false);
+    disconnect(m_acquaint, &QAction::triggered, this, nullptr);
+    connect(m_acquaint, &QAction::triggered, this, &RegistrationCard::confirmAcquaintance);
     connect(m_save, &QAction::triggered, this, &RegistrationCard::saveAndClose);
     connect(m_cancel, &QAction::triggered, this, &RegistrationCard::cancel);
 }
@@ -341,7 +356,7 @@ void RegistrationCard::buildIncomingPage()
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_appendixSheets);
     form->addRow(QStringLiteral("Наименование документа"), m_summary);
     form->addRow(QStringLiteral("Адресат"), withButton(m_addressee, m_chooseAddressee, about));
-    form->addRow(QStringLiteral("(ID первичного документа)"), m_primaryDocument);
+    form->addRow(QStringLiteral("(ID первичного документа)"), registration::primaryDocumentEditor(this, m_primaryDocument, about));
     form->addRow(QStringLiteral("Направлено повторно или взамен - "), m_primaryDocumentLabel);
 
     // 1: the resolution
@@ -353,7 +368,7 @@ void RegistrationCard::buildIncomingPage()
     m_resolutionDate = new DateEdit(resolution);
     rform->addRow(QStringLiteral("Автор резолюции"), m_resolutionAuthor);
     rform->addRow(QStringLiteral("Дата передачи документа на резолюцию"), m_passedForResolution);
-    rform->addRow(QStringLiteral("Текст резолюции"), m_resolution);
+    rform->addRow(QStringLiteral("Текст резолюции"), registration::resolutionTextRow(this));
     rform->addRow(QStringLiteral("Дата резолюции"), m_resolutionDate);
 
     // 2: control dates
@@ -389,15 +404,17 @@ void RegistrationCard::buildIncomingPage()
     // So are the executors, in their group.
     m_executorsPanel = new QGroupBox(QStringLiteral("Исполнители документа"));
     m_executorsPanel->setObjectName(QStringLiteral("executorsPanel"));
+    // And the acquaintance list.
+    m_acquaintancePanel = new QGroupBox(QStringLiteral("Контроль за исполнением"));
 
+    m_incomingCopiesPanel = copiesPanel();
     QWidget *page = sidePages(m_incomingSections, m_incomingPanels,
                               {QStringLiteral("Сведения о входящем документе"), QStringLiteral("Резолюция"),
                                QStringLiteral("Сроки контроля исполнения"), QStringLiteral("Контроль за исполнением"),
                                QStringLiteral("Исполнители"), QStringLiteral("Сведения о движении документа"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Электронные копии документа")},
-                              {about, resolution, control, hostPanel(QStringLiteral("Контроль за исполнением"), nullptr),
-                               m_executorsPanel, m_movementPanel, notePanel,
-                               hostPanel(QStringLiteral("Электронные копии документа"), nullptr)},
+                              {about, resolution, control, m_acquaintancePanel,
+                               m_executorsPanel, m_movementPanel, notePanel, m_incomingCopiesPanel},
                               m_pages);
     m_pages->addTab(page, kIncoming);
     m_pages->setTabVisible(1, false);
@@ -409,6 +426,10 @@ void RegistrationCard::buildIncomingPage()
             showExecutors();
         else if (m_incomingPanels->currentWidget() == m_controlDatesPanel->parentWidget())
             showControlDates();
+        else if (m_incomingPanels->currentWidget() == m_incomingCopiesPanel)
+            showCopies(m_incomingCopiesPanel);
+        else if (m_incomingPanels->currentWidget() == m_acquaintancePanel)
+            showAcquaintance();
     });
     connect(m_findDuplicates, &QToolButton::pressed, this, &RegistrationCard::checkDuplicates);
     connect(m_chooseAddressee, &QToolButton::clicked, this, [this] { chooseAddressee(m_addressee); });
@@ -450,7 +471,7 @@ void RegistrationCard::buildOutgoingPage()
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_outgoingAppendixSheets);
     form->addRow(QStringLiteral("Наименование документа"), m_outgoingSummary);
     form->addRow(QStringLiteral("Получатель (Адресат)"), withButton(m_recipient, m_chooseRecipient, about));
-    form->addRow(hostPanel(QStringLiteral("Дополнительные адресаты"), about));
+    form->addRow(new ExtraAddresseesWindow(this, about));
 
     auto *approval = new QGroupBox(QStringLiteral("Утверждение документа"));
     auto *aform = new QFormLayout(approval);
@@ -465,7 +486,8 @@ void RegistrationCard::buildOutgoingPage()
     m_linkedIncomingNumber->setReadOnly(true);
     m_controlInfo = new QLabel(linked);
     m_executionState = new QLabel(linked);
-    lform->addRow(QStringLiteral("Регистрационный номер входящего документа"), m_linkedIncomingNumber);
+    lform->addRow(QStringLiteral("Регистрационный номер входящего документа"),
+                  registration::linkedIncomingEditor(this, m_linkedIncomingNumber, linked));
     auto *stateRow = new QWidget(linked);
     auto *sl = new QHBoxLayout(stateRow);
     sl->setContentsMargins(0, 0, 0, 0);
@@ -485,22 +507,25 @@ void RegistrationCard::buildOutgoingPage()
     m_stampPrice = new QLineEdit(postage);
     m_noticeCardPrice = new QLineEdit(postage);
     for (QLineEdit *e : {m_envelopePrice, m_stampPrice, m_noticeCardPrice})
-        registration::installPriceRules(e);
-    // The stamp price from the marks book comes with the marks window.
-    m_stampPriceButton = toolButton(QStringLiteral("..."), kNotAvailable, postage);
-    m_stampPriceButton->setEnabled(false);
+        kv::widgets::installPriceRules(e);
+    m_stampPriceButton = toolButton(QStringLiteral("..."), QStringLiteral("Выбрать марки из справочника"), postage);
+    connect(m_stampPriceButton, &QToolButton::clicked, this, &RegistrationCard::chooseStampPrice);
     pform->addRow(QStringLiteral("Цена конверта"), m_envelopePrice);
     pform->addRow(QStringLiteral("Цена марки"), withButton(m_stampPrice, m_stampPriceButton, postage));
     pform->addRow(QStringLiteral("Цена карточки уведомления"), m_noticeCardPrice);
 
+    m_outgoingCopiesPanel = copiesPanel();
     QWidget *page = sidePages(m_outgoingSections, m_outgoingPanels,
                               {QStringLiteral("Сведения об исходящем документе"), QStringLiteral("Утверждение документа"),
                                QStringLiteral("Входящий документ для снятия с контроля"),
                                QStringLiteral("Дополнительная информация"), QStringLiteral("Почтовые расходы"),
                                QStringLiteral("Электронные копии документа")},
-                              {about, approval, linked, notePanel, postage,
-                               hostPanel(QStringLiteral("Электронные копии документа"), nullptr)},
+                              {about, approval, linked, notePanel, postage, m_outgoingCopiesPanel},
                               m_pages);
+    connect(m_outgoingPanels, &QStackedWidget::currentChanged, this, [this] {
+        if (m_outgoingPanels->currentWidget() == m_outgoingCopiesPanel)
+            showCopies(m_outgoingCopiesPanel);
+    });
     m_pages->addTab(page, kOutgoing);
     m_pages->setTabVisible(2, false);
 
@@ -603,6 +628,10 @@ void RegistrationCard::prepareNew()
     m_save->setVisible(true);
     m_cancel->setVisible(true);
     m_registerOutgoing->setVisible(false);
+    m_resolve->setVisible(false);
+    m_acquaint->setVisible(false);
+    for (QAction *a : {m_sendForApproval, m_approve, m_reject, m_registerOutgoing})
+        a->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
                                                        m_documentDate, m_goOn})
         w->setEnabled(true);
@@ -617,6 +646,8 @@ void RegistrationCard::prepareNew()
 bool RegistrationCard::loadDocument(int id)
 {
     const std::optional<StoredDocument> d = registration::readDocument(id);
+    // The resolution author of an incoming document lays its resolution from the card.
+    m_resolve->setVisible(d && registration::mayLayResolution(*d));
     if (!d) {
         // The document is gone: nothing of another document stays on screen, nothing can be saved.
         clearEditors();
@@ -624,11 +655,14 @@ bool RegistrationCard::loadDocument(int id)
         m_edited = false;
         m_inserted = false;
         m_save->setEnabled(false);
+        m_acquaint->setVisible(false);
         setDetailsTab(-1);
         followMovementLog();
         return false;
     }
     m_documentKey = d->id;
+    // Whoever opens the document, its reader is offered the confirmation while it is due.
+    m_acquaint->setVisible(registration::awaitsAcquaintance(d->id, DataModule::instance()->userEmployeeId));
     m_edited = true;
     m_inserted = false;
     m_save->setEnabled(true);
@@ -651,6 +685,7 @@ bool RegistrationCard::loadDocument(int id)
             Messages::warning(kOutgoingNotFound);
     }
     showDocument(*d);
+    registration::followOutgoingDocument(this, *d);
     followMovementLog();
     m_correspondenceKind->combo()->setFocus();
     return true;
@@ -776,9 +811,9 @@ DocumentValues RegistrationCard::collectValues(int kind)
     v.kind = kind;
     v.documentDate = m_documentDate->value();
     if (!incoming) {
-        v.envelopePrice = registration::priceValue(m_envelopePrice->text(), QStringLiteral("Цена конверта"));
-        v.stampPrice = registration::priceValue(m_stampPrice->text(), QStringLiteral("Цена марки"));
-        v.noticeCardPrice = registration::priceValue(m_noticeCardPrice->text(), QStringLiteral("Цена карточки уведомления"));
+        v.envelopePrice = kv::widgets::priceValue(m_envelopePrice->text(), QStringLiteral("Цена конверта"));
+        v.stampPrice = kv::widgets::priceValue(m_stampPrice->text(), QStringLiteral("Цена марки"));
+        v.noticeCardPrice = kv::widgets::priceValue(m_noticeCardPrice->text(), QStringLiteral("Цена карточки уведомления"));
     }
     v.documentKind = keyOf(QStringLiteral("VID_DOC"), QStringLiteral("NAIM"), m_documentKind->text(),
                            QStringLiteral("Внимание! Выбранный вид документа не найден!"));
@@ -831,6 +866,8 @@ bool RegistrationCard::save()
     const int kind = m_documentClass->currentIndex();
     const auto warn = [](const QString &text) { Messages::warning(text); };
     WaitCursor wait;
+    if (kind == 1 && m_inserted && m_forApproval)
+        return storeForApproval();
     try {
         if (kind >= 0 && m_inserted) {
             const DocumentValues values = collectValues(kind);
@@ -856,6 +893,25 @@ bool RegistrationCard::save()
                 offerRemoval(false, m_documentKey, m_outgoingNumber->text());
             repositionList(m_documentKey);
         }
+    } catch (const std::exception &e) {
+        endSave();
+        DataModule::showError(e);
+        return false;
+    }
+    endSave();
+    return true;
+}
+
+bool RegistrationCard::storeForApproval()
+{
+    WaitCursor wait;
+    try {
+        const int id = registration::storeForApproval(registration::draftOfCard(this));
+        m_inserted = false;
+        m_forApproval = false;
+        m_documentKey = id;
+        emit documentSaved(id);
+        repositionList(id);
     } catch (const std::exception &e) {
         endSave();
         DataModule::showError(e);
@@ -907,12 +963,71 @@ void RegistrationCard::offerRemoval(bool registration, int outgoingKey, const QV
     registration::offerRemoval(this, o);
 }
 
+// Electronic copies: a window embedded in the panel of each page, made when first shown.
+QWidget *RegistrationCard::copiesPanel()
+{
+    auto *panel = new QGroupBox(QStringLiteral("Электронные копии документа"));
+    panel->setObjectName(QStringLiteral("copiesPanel"));
+    return panel;
+}
+
+void RegistrationCard::showCopies(QWidget *panel)
+{
+    QPointer<CopiesWindow> &window = panel == m_incomingCopiesPanel ? m_incomingCopies : m_outgoingCopies;
+    if (!window)
+        window = new CopiesWindow(this, panel);
+    window->showDocument(m_documentKey);
+void RegistrationCard::showAcquaintance()
+{
+    if (!m_acquaintanceWindow)
+        m_acquaintanceWindow = new AcquaintanceWindow(this, m_acquaintancePanel);
+    if (m_acquaintanceWindow->documentKey() != m_documentKey)
+        m_acquaintanceWindow->showDocument(m_documentKey);
+    else
+        m_acquaintanceWindow->reread();
+}
+
+void RegistrationCard::confirmAcquaintance()
+{
+    const int id = m_documentKey;
+    if (id <= 0)
+        return;
+    try {
+        registration::confirmAcquaintance(id, DataModule::instance()->userEmployeeId);
+    } catch (const std::exception &e) {
+        // Not recorded: the card stays, so that the reader knows and can try again.
+        DataModule::showError(e);
+        return;
+    }
+    emit documentSaved(id);
+    repositionList(id);
+    if (auto *frame = kv::windows::MainFrame::instance(); frame && subWindow())
+        frame->closeChildWindow(this);
+    else
+        close();
+}
+
+void RegistrationCard::chooseStampPrice()
+{
+    if (m_inserted) {
+        if (!save() || m_inserted)
+            return;
+        m_edited = m_documentKey > 0;
+    }
+    registration::chooseStampPrice(this, m_documentKey, m_stampPrice);
+}
+
 void RegistrationCard::followMovementLog()
 {
     if (m_controlDatesWindow)
         showControlDates();
+    for (CopiesWindow *w : {m_incomingCopies.data(), m_outgoingCopies.data()})
+        if (w && w->documentKey() != m_documentKey)
+            w->showDocument(m_documentKey);
     if (m_executorsWindow)
         showExecutors();
+    if (m_acquaintanceWindow)
+        showAcquaintance();
     if (m_movementLog && m_movementLog->documentKey() != m_documentKey)
         m_movementLog->showDocument(m_documentKey);
     else if (m_movementLog)
@@ -966,12 +1081,7 @@ void RegistrationCard::goOn()
     const int kind = m_documentClass->currentIndex();
     if (kind < 0)
         return;
-    if (kind == 1 && m_forApproval && m_inserted) {
-        // Storing for approval comes with the approval commands.
-        Messages::information(kNotAvailable);
-        return;
-    }
-    if (m_inserted && !save())
+    if (m_inserted && !save()) // a new outgoing document for approval is stored without a number
         return;
     if (m_documentKey <= 0)
         return;
@@ -1067,6 +1177,7 @@ RegistrationCard *openCard(QWidget *owner)
 RegistrationCard *newDocument(QWidget *owner)
 {
     RegistrationCard *card = openCard(owner);
+    card->m_forApproval = false;
     card->prepareNew();
     return card;
 }
@@ -1080,12 +1191,9 @@ RegistrationCard *openDocument(QWidget *owner, int id)
     }
     RegistrationCard *card = openCard(owner);
     card->m_printForms->setVisible(true);
-    DataModule *dm = DataModule::instance();
-    const bool awaitsNumber = d->kind == 1 && d->number.isNull() && d->approval.toInt() == 1 &&
-                              dm->roleName == QLatin1String("Secretar");
-    card->m_registerOutgoing->setVisible(awaitsNumber);
-    card->m_save->setVisible(!awaitsNumber);
-    card->m_cancel->setVisible(!awaitsNumber);
+    // An outgoing document awaiting its number hides them again (the approval commands).
+    card->m_save->setVisible(true);
+    card->m_cancel->setVisible(true);
     card->loadDocument(id);
     return card;
 }

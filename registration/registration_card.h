@@ -23,9 +23,11 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class MovementLog;
+class CopiesWindow;
 class ExecutorsWindow;
 class ControlDatesWindow;
 class ExecutionPanel;
+class AcquaintanceWindow;
 namespace kv::widgets {
 class BookCombo;
 class DateEdit;
@@ -62,6 +64,9 @@ public:
     // ---- commands
     // Saves (registration and/or update). False when an error stopped it.
     bool save();
+    // Stores a new outgoing document for approval, without a number, and goes on with
+    // it. False when an error (shown) stopped it.
+    bool storeForApproval();
     void saveAndClose();
     void cancel();
     void goOn();
@@ -99,6 +104,10 @@ public:
     QWidget *m_controlDatesPanel;                   // hosts the intermediate control dates
     QPointer<ControlDatesWindow> m_controlDatesWindow;
     ExecutionPanel *m_executionPanel;
+    QWidget *m_incomingCopiesPanel, *m_outgoingCopiesPanel; // host the copies windows
+    QPointer<CopiesWindow> m_incomingCopies, m_outgoingCopies;
+    QWidget *m_acquaintancePanel;
+    QPointer<AcquaintanceWindow> m_acquaintanceWindow;
     // outgoing page
     QListWidget *m_outgoingSections;
     QStackedWidget *m_outgoingPanels;
@@ -115,6 +124,9 @@ public:
 signals:
     // A document was registered or updated: its key.
     void documentSaved(int id);
+    // An outgoing document that answers a control of an incoming document has just got its
+    // number: the removal of that incoming document from control is to be offered.
+    void removalFromControlDue(int outgoingKey);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +153,13 @@ private:
     void showControlDates();
     // The offer to remove the answered incoming document from control.
     void offerRemoval(bool registration, int outgoingKey, const QVariant &number);
+    QWidget *copiesPanel();
+    void showCopies(QWidget *panel);
+    void showAcquaintance();
+    // "С документом ознакомился": records the user's acquaintance and closes the card.
+    void confirmAcquaintance();
+    // The stamp price button: a new document is saved first, then its stamps are chosen.
+    void chooseStampPrice();
 
     int m_documentKey = 0;
     QDate m_duplicateDate; // the date of the last duplicate check

@@ -8,8 +8,10 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libxlsxwriter-dev zlib1g-dev libkainjow-mustache-dev
-  libsane-dev sane-utils
+  libsane-dev sane-utils libsane1
+  libtesseract-dev libleptonica-dev tesseract-ocr-rus tesseract-ocr-eng libpoppler-cpp-dev
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
+  libqt6sql6-ibase
 )
 
 missing=()

@@ -78,8 +78,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_indicator->setMinimumSectionSize(8);
     m_indicator->setDefaultSectionSize(rowH);
     m_titles->setMinimumSectionSize(16);
-    m_view->setItemDelegate(new GridDelegate([this](int row) { return isSelected(row); },
-                                             [this](int row) { return row == m_detailRow; }, this));
+    m_delegate = new GridDelegate([this](int row) { return isSelected(row); },
+                                  [this](int row) { return row == m_detailRow; }, this);
+    m_view->setItemDelegate(m_delegate);
 
     m_titles->setSortMarkOf([this](int column) {
         GridTitleHeader::SortMark mark;
@@ -653,6 +654,23 @@ bool DataGrid::findIncremental(const QString &text)
     const WaitCursor wait;
     m_ds->fetchRest();
     return find();
+}
+
+// ---------------------------------------------------------------------------
+// cells painted by the list
+
+void DataGrid::setCellPainter(CellPainter painter)
+{
+    if (!painter) {
+        m_delegate->setCellPainter({});
+    } else {
+        m_delegate->setCellPainter([this, painter = std::move(painter)](QPainter *p, const QStyleOptionViewItem &option,
+                                                                        const QModelIndex &index) {
+            const int fi = fieldOfColumn(index.column());
+            return fi >= 0 && painter(p, option.rect, index.row(), fi);
+        });
+    }
+    m_view->viewport()->update();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,10 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
+class QPainter;
 class QLineEdit;
 class QTableView;
 
@@ -28,6 +30,7 @@ class GridTitleHeader;
 class GridRowIndicator;
 class GridFilterRow;
 class GridFooter;
+class GridDelegate;
 } // namespace kv::widgets
 
 // The read-only data grid of a list window over one dataset.
@@ -119,6 +122,12 @@ public:
     void setSearchTimeout(int ms) { m_searchTimer.setInterval(ms); }
     int searchTimeout() const { return m_searchTimer.interval(); }
 
+    // ---- cells a list paints itself (state colours, pictures): the painter gets the row, the
+    // dataset's field index and the cell's rectangle and returns false to leave the cell
+    // to the usual painting.
+    using CellPainter = std::function<bool(QPainter *painter, const QRect &rect, int row, int field)>;
+    void setCellPainter(CellPainter painter);
+
     // ---- detail panel under the current row
     void setDetailPanelEnabled(bool on);
     bool detailPanelEnabled() const { return m_detailEnabled; }
@@ -172,6 +181,7 @@ private:
     kv::widgets::GridRowIndicator *m_indicator;
     kv::widgets::GridFilterRow *m_filterRow;
     kv::widgets::GridFooter *m_footer;
+    kv::widgets::GridDelegate *m_delegate;
     QWidget *m_detail;
     QWidget *m_settingName;
     QList<QMetaObject::Connection> m_dsConnections;

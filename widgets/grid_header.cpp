@@ -76,7 +76,9 @@ void GridTitleHeader::paintSection(QPainter *painter, const QRect &rect, int log
 
     const SortMark mark = m_sortMarkOf ? m_sortMarkOf(logicalIndex) : SortMark{};
     const int markRoom = mark.direction ? kMarkWidth : 0;
-    const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    // A "|" in a title starts its next line ("Дополнительный контроль|Дата контроля документа").
+    QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    text.replace(u'|', u'\n');
     painter->setPen(opt.palette.color(QPalette::ButtonText));
     // A title longer than three lines shows its beginning.
     const QRect textRect = title.adjusted(3, 2, -3 - markRoom, -2);

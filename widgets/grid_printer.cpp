@@ -1,4 +1,5 @@
 #include "widgets/grid_printer.h"
+#include "platform/messages.h"
 
 #include "dataset/dataset.h"
 
@@ -6,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QAction>
+#include <QDir>
+#include <QToolBar>
 #include <QPrinter>
 
 #include <algorithm>
@@ -302,6 +306,19 @@ void GridPrinter::preview(QWidget *parent)
     dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter *target) { print(*target); });
+    // The same pages as a PDF file, next to the dialog's own print button.
+    if (auto *bar = dialog.findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *pdf = bar->addAction(QStringLiteral("Сохранить в PDF"));
+        pdf->setObjectName(QStringLiteral("savePdf"));
+        QObject::connect(pdf, &QAction::triggered, &dialog, [this] {
+            const QString path =
+                platform::Messages::saveFileName(QStringLiteral("Сохранить в PDF"), QDir::home().filePath("list.pdf"),
+                                                 QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+            if (!path.isEmpty() && !printToPdf(path))
+                platform::Messages::error(QStringLiteral("Не удалось записать файл ") + path);
+        });
+    }
     dialog.exec();
 }
 

@@ -84,13 +84,12 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (!m_carriesPanel(index.row())) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     QStyleOptionViewItem first = option;
-    if (const auto *view = qobject_cast<const QTableView *>(option.widget))
-        first.rect.setHeight(qMin(option.rect.height(), view->verticalHeader()->defaultSectionSize()));
+    if (m_carriesPanel(index.row()))
+        if (const auto *view = qobject_cast<const QTableView *>(option.widget))
+            first.rect.setHeight(qMin(option.rect.height(), view->verticalHeader()->defaultSectionSize()));
+    if (m_cellPainter && m_cellPainter(painter, first, index))
+        return;
     QStyledItemDelegate::paint(painter, first, index);
 }
 

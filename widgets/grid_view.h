@@ -59,8 +59,11 @@ class GridDelegate : public QStyledItemDelegate {
     // covers the rest.
 public:
     using RowTest = std::function<bool(int row)>;
+    // Paints a cell itself and returns true, or returns false for the usual painting.
+    using CellPainter = std::function<bool(QPainter *, const QStyleOptionViewItem &, const QModelIndex &)>;
 
     GridDelegate(RowTest ticked, RowTest carriesPanel, QObject *parent);
+    void setCellPainter(CellPainter painter) { m_cellPainter = std::move(painter); }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
@@ -69,6 +72,7 @@ protected:
 private:
     RowTest m_ticked;
     RowTest m_carriesPanel;
+    CellPainter m_cellPainter;
 };
 
 } // namespace kv::widgets

@@ -3,10 +3,12 @@
 #include "core/report.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
+#include "report_pages.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -17,7 +19,7 @@
 using kv::platform::Messages;
 
 ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWidget *parent)
-    : QDialog(parent), m_doc(new QTextDocument(this)), m_templateFile(templateFile)
+    : QDialog(parent), m_templateFile(templateFile)
 {
     // A template asks for a landscape page with <meta name="orientation" content="landscape">.
     static const QRegularExpression landscape(
@@ -25,9 +27,9 @@ ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWi
         QRegularExpression::CaseInsensitiveOption);
     if (landscape.match(html).hasMatch())
         m_orientation = QPageLayout::Landscape;
-    m_doc->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    m_doc->setHtml(html);
     setUpPage(m_printer);
+    m_pages = std::make_unique<ReportPages>(html, m_printer.pageLayout(), QFont(QStringLiteral("DejaVu Sans"), 9));
+    m_doc = m_pages->firstDocument();
 
     const QString title = m_doc->metaInformation(QTextDocument::DocumentTitle);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Просмотр отчёта") : title);
@@ -41,9 +43,10 @@ ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWi
     auto *zoomIn = new QPushButton(QStringLiteral("Крупнее"), this);
     auto *zoomOut = new QPushButton(QStringLiteral("Мельче"), this);
     m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_status = new QLabel(this);
 
     m_preview = new QPrintPreviewWidget(&m_printer, this);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_doc->print(p); });
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { m_pages->paint(p); });
     connect(m_print, &QPushButton::clicked, this, &ReportWindow::printReport);
     connect(m_pdf, &QPushButton::clicked, this, &ReportWindow::saveAsPdf);
     connect(m_design, &QPushButton::clicked, this, &ReportWindow::editTemplate);
@@ -55,12 +58,36 @@ ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWi
     for (QPushButton *b : {m_print, m_pdf, m_design, zoomIn, zoomOut})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(m_status);
     buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_preview, 1);
     resize(m_orientation == QPageLayout::Landscape ? QSize(1100, 800) : QSize(850, 1000));
     m_preview->fitToWidth();
+
+    // The rest of a long report is laid out while the first pages are on screen.
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &ReportWindow::layoutMore);
+    if (!m_pages->isComplete())
+        m_layoutTimer.start();
+    showStatus();
+}
+
+void ReportWindow::layoutMore()
+{
+    if (m_pages->layoutNext()) {
+        m_layoutTimer.stop();
+        m_preview->updatePreview();
+    }
+    showStatus();
+}
+
+void ReportWindow::showStatus()
+{
+    m_status->setText(m_pages->isComplete()
+                          ? QStringLiteral("Страниц: %1").arg(m_pages->pageCount())
+                          : QStringLiteral("Подготовлено страниц: %1…").arg(m_pages->pageCount()));
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -84,7 +111,20 @@ void ReportWindow::setUpPage(QPrinter &printer) const
 
 void ReportWindow::printTo(QPrinter &printer)
 {
-    m_doc->print(&printer);
+    // The pages are laid out for the report's page: the printer prints them on that page,
+    // so the paper holds what the preview and the PDF show.
+    setUpPage(printer);
+    const bool wasComplete = m_pages->isComplete();
+    m_pages->print(&printer);
+    if (!wasComplete) {
+        m_layoutTimer.stop();
+        m_preview->updatePreview();
+        showStatus();
+    }
+    // A print the printer refused or that was cancelled did not reach the paper.
+    const QPrinter::PrinterState state = printer.printerState();
+    if (state == QPrinter::Error || state == QPrinter::Aborted)
+        return;
     if (m_afterPrint)
         m_afterPrint(m_templateFile);
 }
@@ -95,7 +135,13 @@ bool ReportWindow::savePdf(const QString &path)
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
     setUpPage(pdf);
-    m_doc->print(&pdf);
+    const bool wasComplete = m_pages->isComplete();
+    m_pages->print(&pdf);
+    if (!wasComplete) {
+        m_layoutTimer.stop();
+        m_preview->updatePreview();
+        showStatus();
+    }
     return pdf.printerState() != QPrinter::Error && QFileInfo(path).size() > 0;
 }
 

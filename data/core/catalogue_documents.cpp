@@ -128,7 +128,8 @@ void DataCatalogue::createDocuments()
            "EXECUTE PROCEDURE DELETE_FILE_DOC(:ID)");
     dFile_Doc->setGenerator("GEN_FILE_DOC_ID");
     dFile_Doc->setMaster(dsRegistr, "ID", "ID", "ID_REG");
-    declare(dFile_Doc, {"ID", "ID_REG", "ICONFILE", "NAME", "FILE"}, {{"NAME", "Имя файла"}});
+    declare(dFile_Doc, {"ID", "ID_REG", "ICONFILE", "NAME", "FILE", "COPY_TEXT"},
+            {{"NAME", "Имя файла"}, {"COPY_TEXT", "Текст копии"}});
 
     // Stamps: the master's key arrives as MAS_ID; a changed quantity rewrites the row
     // under the document the list now shows.

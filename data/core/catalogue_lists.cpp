@@ -48,7 +48,8 @@ void DataCatalogue::createLists()
 
     dSpisok_Korresp_File =
         make("dSpisok_Korresp_File", "SELECT FIRST (:Cnt_Grid) * FROM SPISOK_KORRESP_FILE ORDER BY ID DESC");
-    declare(dSpisok_Korresp_File, {"ID", "ID_REG", "HARDOC", "ICON_FILE", "FILE_NAME", "CONTENTS_FILE"});
+    declare(dSpisok_Korresp_File, {"ID", "ID_REG", "HARDOC", "ICON_FILE", "FILE_NAME", "CONTENTS_FILE", "COPY_TEXT"},
+            {{"COPY_TEXT", "Текст копии"}});
 
     // The journal of changes, read by the administrator only.
     dAudit_Log = make("dAudit_Log", "SELECT FIRST (:Cnt_Grid) * FROM AUDIT_LOG ORDER BY ID DESC");

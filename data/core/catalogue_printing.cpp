@@ -25,14 +25,33 @@ void DataCatalogue::createPrinting()
     declare(dsPrint_Vxod,
             {"ID", "NDOC", "DAT_DOC", "ADRESAT", "SODERG", "N_ISX", "DAT_ISX", "DAT_POL", "DAT_ISPOLN", "DAT_SN_KONTR",
              "FAM", "P_PRN"},
-            {{"ADRESAT", "Откуда поступил документ"}, {"FAM", "Фам. ответственного"}});
+            {{"NDOC", "Рег. номер"},
+             {"DAT_DOC", "Дата рег-ции"},
+             {"ADRESAT", "Откуда поступил документ"},
+             {"SODERG", "Краткое содержание документа"},
+             {"N_ISX", "Исх. номер"},
+             {"DAT_ISX", "Дата создания"},
+             {"DAT_POL", "Дата получения"},
+             {"DAT_ISPOLN", "Дата контроля"},
+             {"DAT_SN_KONTR", "Дата снятия с контроля"},
+             {"FAM", "Фам. ответственного"},
+             {"P_PRN", "Признак печати"}});
 
     dsPrint_Isxod = make("dsPrint_Isxod", "SELECT ID, NDOC, DAT_DOC, ADRESAT, SODERG, FAM, ISPOLN, REG_NOM_BLANK, "
                                           "CENA_KONV, CENA_KART_UVED, CENA_MRK, P_PRN FROM PRINT_ISXOD ORDER BY ID");
     declare(dsPrint_Isxod,
             {"ID", "NDOC", "DAT_DOC", "ADRESAT", "SODERG", "FAM", "ISPOLN", "REG_NOM_BLANK", "CENA_KONV",
              "CENA_KART_UVED", "CENA_MRK", "P_PRN"},
-            {{"ADRESAT", "Куда отправлен документ"}, {"FAM", "Автор резолюции"}});
+            {{"NDOC", "Рег. номер"},
+             {"DAT_DOC", "Дата рег-ции"},
+             {"ADRESAT", "Куда отправлен документ"},
+             {"SODERG", "Краткое содержание документа"},
+             {"FAM", "Автор резолюции"},
+             {"ISPOLN", "Исполнитель"},
+             {"CENA_KONV", "Цена конверта"},
+             {"CENA_KART_UVED", "Цена карточки увед."},
+             {"CENA_MRK", "Цена марок"},
+             {"P_PRN", "Признак печати"}});
 
     dsIspoln_Doc_print = make("dsIspoln_Doc_print", "SELECT * FROM ISPOLN_DOC WHERE ID_REG = :ID ORDER BY ID + 0");
     writes(dsIspoln_Doc_print, "EXECUTE PROCEDURE ADD_ISPOLN_DOC(:ID_REG, :ISPOLN, :ID_PODRAZDELEN, :DAT_POLUCH)", {},

@@ -87,12 +87,41 @@ void DataModule::connectDb()
         m_beforeConnect(*this);
     try {
         db.attach(m_params);
+        const QString role = m_params.role.trimmed();
+        if (!role.isEmpty() && m_params.user.trimmed().compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0) {
+            // A quoted role keeps its case; any other is folded to upper case.
+            const bool quoted = role.startsWith(QLatin1Char('"'));
+            const QString expected = quoted ? role.mid(1, role.size() - 2) : role.toUpper();
+            QString current;
+            try {
+                current = db.currentRole().trimmed();
+            } catch (const fb::Error &) {
+                db.abandon();
+                throw;
+            }
+            if (current != expected) {
+                try {
+                    db.detach();
+                } catch (const fb::Error &) {
+                    db.abandon();
+                }
+                throw DbError(0, 0, roleRefusedText(m_params.user.trimmed(), role), false);
+            }
+        }
         announceWorkstation(db);
+    } catch (const DbError &) {
+        throw;
     } catch (const fb::Error &e) {
         // Nothing was connected, so nothing was lost: an unreachable server is an error
         // like any other, in the same words, and no restore flow starts.
         throw DbError(e.sqlCode(), e.serverCode(), errorText(e), false);
     }
+}
+
+QString DataModule::roleRefusedText(const QString &user, const QString &role)
+{
+    return QStringLiteral("Пользователю ") + user + QStringLiteral(" не предоставлена роль ") + role +
+           QStringLiteral(".\r\nВход с этой ролью невозможен. Выберите свою роль или обратитесь к администратору!!!");
 }
 
 void DataModule::disconnectDb()

@@ -26,6 +26,13 @@ public:
     using fb::Error::Error;
 };
 
+// The login was cancelled where no earlier connection's parameters can stand in for it
+// (the program's first connection): nothing was connected.
+class LoginCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "login cancelled"; }
+};
+
 class DataModule : public QObject, public DataCatalogue {
     Q_OBJECT
 public:
@@ -65,8 +72,15 @@ public:
     using BeforeConnect = std::function<void(DataModule &)>;
     void setBeforeConnect(BeforeConnect handler);
     void resetBeforeConnect();
+    const BeforeConnect &beforeConnect() const { return m_beforeConnect; }
 
-    // Connects unless connected; database errors come back through the handler.
+    // The refusal of a login whose role the server did not grant: the server connects
+    // such a login without a role, so the role is read back after every connect.
+    static QString roleRefusedText(const QString &user, const QString &role);
+
+    // Connects unless connected; database errors come back through the handler. A login
+    // with a role (other than SYSDBA) is refused, and nothing stays connected, when the
+    // server's CURRENT_ROLE is not that role. LoginCancelled passes from the handler.
     void connectDb();
     bool connected() const { return db.isAttached(); }
     // Closes the datasets and the connection.

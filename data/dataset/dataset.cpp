@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kv::data {
 
@@ -42,6 +43,17 @@ qint64 pow10(int n)
 }
 
 const QDate kEpoch(1970, 1, 1);
+// Firebird counts days from 17 November 1858 and times of day in 1/10000 s.
+constexpr qint64 kFbEpochJulianDay = 2400001;
+constexpr qint64 kFbEpochToUnixDays = 40587;
+constexpr quint64 kLongText = 0xFFFFFF;
+
+template <typename T> T readAt(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -79,6 +91,41 @@ Dataset::Storage Dataset::storageOf(FieldType t)
     case FieldType::ftBlob: return Storage::Blob;
     default: return Storage::Int;
     }
+}
+
+quint64 Dataset::Column::textRef(const char *data, qsizetype size)
+{
+    const auto offset = static_cast<quint64>(textBytes.size());
+    const auto n = static_cast<quint64>(size);
+    if (n >= kLongText) {
+        const qint64 len = size;
+        const char *p = reinterpret_cast<const char *>(&len);
+        textBytes.insert(textBytes.end(), p, p + sizeof len);
+    }
+    textBytes.insert(textBytes.end(), data, data + size);
+    return offset << 24 | std::min(n, kLongText);
+}
+
+QString Dataset::Column::text(size_t row) const
+{
+    const quint64 ref = texts[row];
+    quint64 offset = ref >> 24;
+    qint64 n = static_cast<qint64>(ref & kLongText);
+    if (n == static_cast<qint64>(kLongText)) {
+        n = readAt<qint64>(textBytes.data() + offset);
+        offset += sizeof(qint64);
+    }
+    return QString::fromUtf8(textBytes.data() + offset, n);
+}
+
+void Dataset::Column::shrink()
+{
+    ints.shrink_to_fit();
+    reals.shrink_to_fit();
+    texts.shrink_to_fit();
+    textBytes.shrink_to_fit();
+    blobs.shrink_to_fit();
+    nulls.shrink_to_fit();
 }
 
 void Dataset::setSelectSql(const QString &sql)
@@ -351,6 +398,7 @@ void Dataset::open()
         m_cursorOpen = true;
     });
     buildFields();
+    buildReaders();
     m_columns.assign(static_cast<size_t>(m_dataFields), Column());
     m_rowIds.clear();
     m_view.clear();
@@ -383,7 +431,10 @@ void Dataset::close()
     }
     m_cursorOpen = false;
     m_columns.clear();
+    m_columns.shrink_to_fit();
     m_rowIds.clear();
+    m_rowIds.shrink_to_fit();
+    m_view.shrink_to_fit();
     m_view.clear();
     m_buffer.clear();
     m_cur = -1;
@@ -430,6 +481,10 @@ int Dataset::fetchRows(int rows)
         while (n < rows) {
             if (!m_select->fetch()) {
                 m_cursorOpen = false;
+                // Every row is in: the storage gives back what it reserved for more.
+                for (Column &col : m_columns)
+                    col.shrink();
+                m_rowIds.shrink_to_fit();
                 break;
             }
             readRow();
@@ -462,13 +517,79 @@ void Dataset::fetchRest()
         fetchMore(4096);
 }
 
+void Dataset::buildReaders()
+{
+    m_readers.assign(static_cast<size_t>(m_dataFields), RowReader());
+    for (int i = 0; i < m_dataFields; ++i) {
+        const fb::Column &c = m_select->column(i);
+        const FieldType t = m_fields[static_cast<size_t>(i)].type;
+        RowReader &r = m_readers[static_cast<size_t>(i)];
+        r.offset = c.offset;
+        r.nullOffset = c.nullOffset;
+        r.length = c.length;
+        const bool octets = c.charset == 1;
+        switch (c.type) {
+        case SQL_SHORT: r.kind = RowReader::Short; break;
+        case SQL_LONG: r.kind = RowReader::Long; break;
+        case SQL_INT64: r.kind = RowReader::Int64; break;
+        case SQL_FLOAT: r.kind = RowReader::Float; break;
+        case SQL_DOUBLE: r.kind = RowReader::Double; break;
+        case SQL_TYPE_DATE: r.kind = RowReader::Date; break;
+        case SQL_TIMESTAMP: r.kind = RowReader::Timestamp; break;
+        case SQL_BOOLEAN: r.kind = RowReader::Boolean; break;
+        case SQL_VARYING: r.kind = octets ? RowReader::Other : RowReader::Varying; break;
+        case SQL_TEXT: r.kind = octets ? RowReader::Other : RowReader::Char; break;
+        case SQL_BLOB: r.kind = t == FieldType::ftBlob ? RowReader::BlobId : RowReader::Other; break;
+        default: r.kind = RowReader::Other; break;
+        }
+        // Integers of a field taken for another type go the general way.
+        if ((r.kind == RowReader::Short || r.kind == RowReader::Long || r.kind == RowReader::Int64) &&
+            storageOf(t) != Storage::Int)
+            r.kind = RowReader::Other;
+    }
+}
+
 void Dataset::readRow()
 {
+    // Straight from the row buffer into the columns, by offsets worked out once per open.
+    const char *row = m_select->rowData();
     for (int i = 0; i < m_dataFields; ++i) {
         Column &col = m_columns[static_cast<size_t>(i)];
-        const Field &f = m_fields[static_cast<size_t>(i)];
-        const bool null = m_select->isNull(i);
+        const RowReader &rd = m_readers[static_cast<size_t>(i)];
+        const bool null = readAt<short>(row + rd.nullOffset) != 0;
         col.nulls.push_back(null ? 1 : 0);
+        const char *p = row + rd.offset;
+        switch (rd.kind) {
+        case RowReader::Short: col.ints.push_back(null ? 0 : readAt<qint16>(p)); continue;
+        case RowReader::Long: col.ints.push_back(null ? 0 : readAt<qint32>(p)); continue;
+        case RowReader::Int64: col.ints.push_back(null ? 0 : readAt<qint64>(p)); continue;
+        case RowReader::Float: col.reals.push_back(null ? 0.0 : double(readAt<float>(p))); continue;
+        case RowReader::Double: col.reals.push_back(null ? 0.0 : readAt<double>(p)); continue;
+        case RowReader::Date: col.ints.push_back(null ? 0 : readAt<ISC_DATE>(p) + kFbEpochJulianDay); continue;
+        case RowReader::Timestamp: {
+            qint64 ms = 0;
+            if (!null) {
+                const auto ts = readAt<ISC_TIMESTAMP>(p);
+                ms = (qint64(ts.timestamp_date) - kFbEpochToUnixDays) * 86400000LL + qint64(ts.timestamp_time / 10);
+            }
+            col.ints.push_back(ms);
+            continue;
+        }
+        case RowReader::Boolean: col.ints.push_back(null ? 0 : (readAt<FB_BOOLEAN>(p) != 0 ? 1 : 0)); continue;
+        case RowReader::Varying:
+            col.texts.push_back(null ? 0 : col.textRef(p + sizeof(quint16), readAt<quint16>(p)));
+            continue;
+        case RowReader::Char: {
+            qsizetype n = rd.length;
+            while (n > 0 && p[n - 1] == ' ')
+                --n;
+            col.texts.push_back(null ? 0 : col.textRef(p, n));
+            continue;
+        }
+        case RowReader::BlobId: col.blobs.push_back(m_select->blobId(i)); continue;
+        case RowReader::Other: break;
+        }
+        const Field &f = m_fields[static_cast<size_t>(i)];
         switch (storageOf(f.type)) {
         case Storage::Int: {
             qint64 x = 0;
@@ -491,9 +612,11 @@ void Dataset::readRow()
         case Storage::Real:
             col.reals.push_back(null ? 0.0 : m_select->value(i).toDouble());
             break;
-        case Storage::Text:
-            col.texts.push_back(null ? QString() : m_select->value(i).toString());
+        case Storage::Text: {
+            const QByteArray utf8 = null ? QByteArray() : m_select->value(i).toString().toUtf8();
+            col.texts.push_back(null ? 0 : col.textRef(utf8.constData(), utf8.size()));
             break;
+        }
         case Storage::Blob:
             col.blobs.push_back(m_select->blobId(i));
             break;
@@ -527,7 +650,7 @@ QVariant Dataset::storedValue(int srow, int fi) const
     }
     case FieldType::ftFloat: return col.reals[r];
     case FieldType::ftBlob: return QVariant::fromValue(col.blobs[r].isNull() ? 0 : 1);
-    default: return col.texts[r];
+    default: return col.text(r);
     }
 }
 
@@ -750,11 +873,20 @@ void Dataset::rebuildView(bool keepCurrent)
         if (!m_filter || m_filter(*this, r))
             m_view.push_back(r);
     if (!m_sort.isEmpty()) {
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-            for (const auto &[fi, order] : m_sort) {
-                const int c = compareValues(storedValue(a, fi), storedValue(b, fi));
+        // Each sort value is read once per row, not once per comparison.
+        std::vector<std::vector<QVariant>> keys(static_cast<size_t>(m_sort.size()));
+        for (qsizetype k = 0; k < m_sort.size(); ++k) {
+            std::vector<QVariant> &column = keys[static_cast<size_t>(k)];
+            column.resize(static_cast<size_t>(n));
+            for (const int r : m_view)
+                column[static_cast<size_t>(r)] = storedValue(r, m_sort[k].first);
+        }
+        std::stable_sort(m_view.begin(), m_view.end(), [this, &keys](int a, int b) {
+            for (qsizetype k = 0; k < m_sort.size(); ++k) {
+                const std::vector<QVariant> &column = keys[static_cast<size_t>(k)];
+                const int c = compareValues(column[static_cast<size_t>(a)], column[static_cast<size_t>(b)]);
                 if (c != 0)
-                    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+                    return m_sort[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
             }
             return false;
         });
@@ -1027,9 +1159,11 @@ void Dataset::setStored(int srow, int fi, const QVariant &v)
     case Storage::Real:
         col.reals[r] = null ? 0.0 : v.toDouble();
         break;
-    case Storage::Text:
-        col.texts[r] = null ? QString() : v.toString();
+    case Storage::Text: {
+        const QByteArray utf8 = null ? QByteArray() : v.toString().toUtf8();
+        col.texts[r] = null ? 0 : col.textRef(utf8.constData(), utf8.size());
         break;
+    }
     case Storage::Blob:
         // The bytes were written; the row keeps no id of them until it is read again.
         col.blobs[r] = fb::BlobId();
@@ -1047,7 +1181,7 @@ void Dataset::insertStorageRow(int at)
         switch (storageOf(m_fields[static_cast<size_t>(i)].type)) {
         case Storage::Int: col.ints.insert(col.ints.begin() + pos, 0); break;
         case Storage::Real: col.reals.insert(col.reals.begin() + pos, 0.0); break;
-        case Storage::Text: col.texts.insert(col.texts.begin() + pos, QString()); break;
+        case Storage::Text: col.texts.insert(col.texts.begin() + pos, 0); break;
         case Storage::Blob: col.blobs.insert(col.blobs.begin() + pos, fb::BlobId()); break;
         }
     }

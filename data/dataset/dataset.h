@@ -215,17 +215,34 @@ signals:
     void detailsReleased();
 
 private:
+    // The stored values of one data field, one entry per stored row. Texts live as UTF-8
+    // in one block per column; a cell holds where its bytes start and how many there are,
+    // and becomes a QString only when it is read.
     struct Column {
         std::vector<qint64> ints; // integers, scaled fixed point, dates (julian day), timestamps (ms)
         std::vector<double> reals;
-        std::vector<QString> texts;
+        std::vector<quint64> texts; // see textRef()
+        std::vector<char> textBytes;
         std::vector<fb::BlobId> blobs;
         std::vector<quint8> nulls;
+
+        // A reference to bytes added to textBytes: offset << 24 | length; a length of
+        // 0xFFFFFF or more is written as 8 bytes before the text.
+        quint64 textRef(const char *data, qsizetype size);
+        QString text(size_t row) const;
+        void shrink();
     };
     enum class Storage { Int, Real, Text, Blob };
     static Storage storageOf(FieldType t);
+    // How a data field is taken from the fetched row buffer, worked out once per open.
+    struct RowReader {
+        enum Kind : quint8 { Short, Long, Int64, Float, Double, Date, Timestamp, Boolean, Varying, Char, BlobId, Other };
+        Kind kind = Other;
+        unsigned offset = 0, nullOffset = 0, length = 0;
+    };
 
     void buildFields();
+    void buildReaders();
     void readRow();
     void setStored(int srow, int field, const QVariant &v);
     void insertStorageRow(int at);
@@ -256,6 +273,7 @@ private:
     std::vector<Field> m_fieldOverrides; // appearance set before the fields were known
     int m_dataFields = 0;
     std::vector<Column> m_columns;       // one per data field
+    std::vector<RowReader> m_readers;    // one per data field
     std::vector<qint64> m_rowIds;        // bookmarks of stored rows
     qint64 m_nextRowId = 1;
     std::vector<int> m_view;             // visible rows as storage indexes

@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QThread>
 #include <vector>
 
 using namespace Firebird;
@@ -102,15 +104,29 @@ IService *ServiceManager::handle() const
     return m_svc;
 }
 
+// The server runs one action of a service attachment at a time, and its user service
+// one request at a time for all clients: a request that meets another still running is
+// refused as busy, so it is tried again for a short while.
 template <class Build>
 void ServiceManager::start(Build &&build)
 {
     IService *svc = handle();
-    guarded([&] {
-        Xpb spb(IXpbBuilder::SPB_START);
-        build(spb);
-        svc->start(&status(), spb->getBufferLength(&status()), spb->getBuffer(&status()));
-    });
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            guarded([&] {
+                Xpb spb(IXpbBuilder::SPB_START);
+                build(spb);
+                svc->start(&status(), spb->getBufferLength(&status()), spb->getBuffer(&status()));
+            });
+            return;
+        } catch (const Error &e) {
+            if (!e.message().contains(QLatin1String("currently busy"), Qt::CaseInsensitive) || waited.elapsed() > 5000)
+                throw;
+            QThread::msleep(50);
+        }
+    }
 }
 
 void ServiceManager::readLines(const LineCallback &onLine)

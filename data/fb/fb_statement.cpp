@@ -321,6 +321,8 @@ void Statement::prepare(Transaction &tr)
             c.length = m_outMeta->getLength(&st, i);
             c.charset = m_outMeta->getCharSet(&st, i);
             c.nullable = m_outMeta->isNullable(&st, i);
+            c.offset = m_outMeta->getOffset(&st, i);
+            c.nullOffset = m_outMeta->getNullOffset(&st, i);
             m_outCols.push_back(c);
         }
         m_outBuf.resize(static_cast<qsizetype>(m_outMeta->getMessageLength(&st)));

@@ -28,6 +28,8 @@ struct Column {
     unsigned length = 0;
     unsigned charset = 0;
     bool nullable = true;
+    // Output columns: where the value and its null indicator sit in the row buffer.
+    unsigned offset = 0, nullOffset = 0;
     bool isText() const;
     bool isBlob() const;
     bool isTextBlob() const { return isBlob() && subType == 1; }
@@ -83,6 +85,9 @@ public:
     QVariant value(int i) const;
     QVariant value(const QString &name) const;
     BlobId blobId(int i) const;
+    // The fetched row as the server wrote it (values at Column::offset, null indicators
+    // as shorts at Column::nullOffset); null when there is no current row.
+    const char *rowData() const { return m_rowValid ? m_outBuf.constData() : nullptr; }
     qint64 affectedRows() const;
     // isc_info_sql_stmt_* code of the prepared statement.
     unsigned type() const;

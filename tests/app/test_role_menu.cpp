@@ -238,8 +238,8 @@ private slots:
             {"Исходящие документы", "Картотека документов - исходящие"},
             {"Электронные копии документов", "Электронные копии документов"},
             {"Контроль за исполнением входящих документов", "Контроль документов за исполнением"},
-            {"Реестры входящих документов", notAvailable},
-            {"Реестры исходящих документов", notAvailable},
+            {"Реестры входящих документов", "Печать реестров входящих/исходящих документов"},
+            {"Реестры исходящих документов", "Печать реестров входящих/исходящих документов"},
             {"Журнал входящих документов", "Журнал входящих документов"},
             {"Журнал исходящих документов", "Журнал исходящих документов"},
             {"Нарушение срока ознакомления с документами", "Контроль за ознакомлением с документами"},
@@ -256,7 +256,7 @@ private slots:
             {"Номера дел по подразделениям", "Номера дел по подразделениям"},
             {"Рег.номер входящего документа", "modal: Входящие документы"},
             {"Рег.номер исходящего документа", "modal: Исходящие документы"},
-            {"Пользователи и роли", notAvailable},
+            {"Пользователи и роли", "modal: Пользователи и пароли"},
             {"Параметры программы", "Параметры программы"},
             {"Архивирование БД", "dialog: backup file"},
             {"Восстановление БД из архива", "dialog: backup file to restore"},
@@ -342,7 +342,7 @@ private slots:
             QTest::addRow("%s counter", role) << QString(role) << "Рег.номер входящего документа" << CommandOutcome::Refused;
         // The secretary reaches the counter window (the login here is SYSDBA, who may change it).
         QTest::newRow("Secretar counter") << "Secretar" << "Рег.номер исходящего документа" << CommandOutcome::Ran;
-        QTest::newRow("ADMIN users") << "ADMIN" << "Пользователи и роли" << CommandOutcome::NotAvailable;
+        QTest::newRow("ADMIN users") << "ADMIN" << "Пользователи и роли" << CommandOutcome::Ran;
         QTest::newRow("SYSDBA parameters") << "SYSDBA" << "Параметры программы" << CommandOutcome::Ran;
         QTest::newRow("User list") << "User" << "Вид документов" << CommandOutcome::Ran;
     }
@@ -357,7 +357,7 @@ private slots:
             messages.expect(Messages::Kind::Warning, "доступна только");
         else if (outcome == CommandOutcome::NotAvailable)
             messages.expect(Messages::Kind::Information, kv::app::kNotAvailableText);
-        else if (text.startsWith("Рег.номер"))
+        else if (text.startsWith("Рег.номер") || text == "Пользователи и роли")
             QTimer::singleShot(0, [] {
                 if (auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                     w->reject();

@@ -2,6 +2,7 @@
 // instance and the text of an error that escapes the start.
 #include "core/data_module.h"
 #include "fb/fb_statement.h"
+#include "login_dialog.h"
 #include "main_window.h"
 #include "platform/ini_file.h"
 #include "platform/scripted_messages.h"
@@ -10,7 +11,10 @@
 #include "test_support.h"
 
 #include <QMainWindow>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -141,6 +145,17 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, path);
         m_env.writeSetup(server, path);
+        // A server and no start-up credentials: the user logs in first.
+        int asked = 0;
+        LoginDialog::setExecHook([&asked](LoginDialog &d) {
+            ++asked;
+            d.m_login->setText("CLERK");
+            d.m_password->setText("pw");
+            d.m_role->setCurrentIndex(0);
+            d.accept();
+            return d.result();
+        });
+        const auto noHook = qScopeGuard([] { LoginDialog::setExecHook({}); });
         ScriptedMessages msgs;
         try {
             kv::app::runStartup();
@@ -153,6 +168,7 @@ private slots:
         // No lost-connection question: nothing was connected.
         QCoreApplication::processEvents();
         QVERIFY(msgs.shown().isEmpty());
+        QCOMPARE(asked, server.isEmpty() ? 0 : 1);
     }
 
     void secondInstanceIsRefused()

@@ -317,6 +317,16 @@ private slots:
         if (!key.isNull())
             QCOMPARE(found.toInt(), key.toInt());
     }
+    // An entry with an empty name is matched by no empty or blank name, whole or not.
+    void blankNamesMatchNobody()
+    {
+        exec("INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (39, '')");
+        for (const QString &name : {QString(), QString(""), QString("  ")}) {
+            QVERIFY(books::keyByName("SP_PODRAZDELEN", "NAIM", name).isNull());
+            QVERIFY(books::keyByExactName("SP_PODRAZDELEN", "NAIM", name).isNull());
+        }
+        exec("DELETE FROM SP_PODRAZDELEN WHERE ID = 39");
+    }
 
     void newEmployee()
     {

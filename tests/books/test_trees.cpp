@@ -475,6 +475,45 @@ private slots:
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 
+    // Several movement states: the ticked rows' keys joined by "/" in the order they were
+    // ticked, written into the state condition of the incoming-state list (row 25).
+    void statesPickerJoinsTheTickedKeys()
+    {
+        ScriptedMessages msgs;
+        Dataset *list = m_dm->dSpisok_Vxod_Post2;
+        ListWindow w(nullptr, false);
+        w.setDataset(list);
+        w.resize(900, 500);
+        w.show();
+        const QString from = locateSetNav(3);
+        QueryNavigator *nav = w.createNavigator(&w, &w, list, m_dm->dSet_nav, from, w.m_grid,
+                                                "NavSubmenuItem_SPISOK_VXOD2", list, m_params, "1003\\", &m_navList);
+        QVERIFY(nav);
+        nav->showNavigator();
+        kv::nav::ConditionGridView *view = nav->m_conditionView;
+        kv::nav::ConditionGrid &g = *nav->conditionGrid();
+        QCOMPARE(nav->propQuery().rec(24)->picker, 5);
+        QString titles;
+        whenModal<DocumentStatesChooser>([&titles](DocumentStatesChooser &c) {
+            titles = c.m_grid->columnTitle(0) + "|" + c.m_grid->columnTitle(1);
+            Dataset *ds = c.m_grid->dataset();
+            QVERIFY(ds->locate("ID", 9));
+            c.m_grid->selectRow(ds->currentRow(), true);
+            QVERIFY(ds->locate("ID", 1));
+            c.m_grid->selectRow(ds->currentRow(), true);
+            QVERIFY(ds->locate("ID", 8)); // the current row does not count when rows are ticked
+            c.m_choose->trigger();
+        });
+        const QPoint cell = view->visualRect(g.index(24, kv::nav::colValues)).center();
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell);
+        QCOMPARE(titles, QString("ID состояния|Наименование состояния"));
+        QCOMPARE(g.cell(24, kv::nav::colValues), QString("9/1"));
+        QVERIFY(!documentStatesChooserSlot);
+        // The shared dataset keeps its own titles.
+        QCOMPARE(m_dm->dsSp_St_Doc->fieldDef("NAIM").displayLabel, QString("Состояние документа"));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+    }
+
     // ---- organisation structure
 
     void structurePathOfAnEmployee()

@@ -299,6 +299,66 @@ private slots:
         money.displayFormat = "#,##0.00";
         QCOMPARE(money.displayText(1234567.5), QString("1 234 567,50").replace(' ', QChar(0xA0)));
     }
+    // Every column type as the dataset keeps it reads back as the statement itself
+    // decodes it, nulls included; texts changed by a post and texts longer than 16 MiB
+    // read back whole.
+    void storedValuesOfEveryType()
+    {
+        exec("CREATE TABLE KINDS (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT, "
+             "N1 NUMERIC(4,1), N2 NUMERIC(9,2), N4 NUMERIC(18,4), F FLOAT, DB DOUBLE PRECISION, D DATE, "
+             "TS TIMESTAMP, T TIME, FLAG BOOLEAN, C CHAR(10), V VARCHAR(40), M BLOB SUB_TYPE TEXT)");
+        exec("INSERT INTO KINDS VALUES (1, -32768, -2147483648, -9223372036854775807, -123.4, -1234567.89, "
+             "-98765432101.2345, 1.5, -2.25e300, DATE '0001-01-01', TIMESTAMP '1969-12-31 23:59:59.123', "
+             "TIME '13:14:15.678', TRUE, 'Ёжик', '', 'примечание')");
+        exec("INSERT INTO KINDS VALUES (2, 32767, 2147483647, 9223372036854775807, 999.9, 0.01, 0.0001, "
+             "-0.5, 0, DATE '9999-12-31', TIMESTAMP '2026-12-17 08:00:00.000', TIME '00:00:00', FALSE, "
+             "'abc', 'Корреспондент «Юг»', '')");
+        exec("INSERT INTO KINDS (ID) VALUES (3)");
+        const QString select = "SELECT * FROM KINDS ORDER BY ID";
+        Dataset ds(*m_dm, "dKinds");
+        ds.setSelectSql(select);
+        ds.setUpdateSql("UPDATE KINDS SET V = :V, M = :M WHERE ID = :OLD_ID");
+        ds.open();
+        QCOMPARE(ds.recordCount(), 3);
+        kv::fb::Statement st(m_dm->db, select);
+        st.execute(m_dm->readTr());
+        for (int row = 0; st.fetch(); ++row) {
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString what = QString("row %1, %2").arg(row).arg(st.column(i).name);
+                const QVariant want = st.value(i), got = ds.value(row, i);
+                QVERIFY2(got.isNull() == want.isNull(), qPrintable(what));
+                if (want.isNull())
+                    continue;
+                switch (ds.field(i).type) {
+                case FieldType::ftBCD:
+                case FieldType::ftFloat:
+                    QVERIFY2(qFuzzyCompare(got.toDouble(), want.toDouble()), qPrintable(what));
+                    break;
+                default:
+                    QVERIFY2(got.toString() == want.toString(), qPrintable(what + ": " + got.toString() + " / " + want.toString()));
+                }
+            }
+        }
+        QCOMPARE(ds.value(0, "C").toString(), QString("Ёжик"));
+        QCOMPARE(ds.value(0, "TS").toDateTime(), QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 123)));
+
+        // Changed texts, one of them longer than a cell's length field holds.
+        const QString longText = QString("жёлтый ").repeated(1300000);
+        QVERIFY(longText.toUtf8().size() > 0xFFFFFF);
+        QVERIFY(ds.locate("ID", 2));
+        ds.edit();
+        ds.setFieldValue("V", "Изменено");
+        ds.setFieldValue("M", longText);
+        ds.post();
+        QCOMPARE(ds.fieldValue("V").toString(), QString("Изменено"));
+        QCOMPARE(ds.fieldValue("M").toString(), longText);
+        QCOMPARE(ds.value(0, "V").toString(), QString(""));
+        ds.reopen();
+        QVERIFY(ds.locate("ID", 2));
+        QCOMPARE(ds.fieldValue("V").toString(), QString("Изменено"));
+        QCOMPARE(ds.fieldValue("M").toString(), longText);
+        QCOMPARE(ds.value(0, "M").toString(), QString("примечание"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataset)

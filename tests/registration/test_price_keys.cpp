@@ -1,5 +1,6 @@
-// The input rules of the postal price fields: the rule table, typing into a real
-// editor, and paste going through the same rules.
+// The input rules of the money fields: the rule table, typing into a real editor, paste
+// going through the same rules, and amounts as exact units of 1/10,000 both ways.
+#include "core/money.h"
 #include "price_input.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using registration::priceKey;
+using kv::widgets::priceKey;
 
 class TestPriceKeys : public QObject {
     Q_OBJECT
@@ -40,9 +41,9 @@ private slots:
     void typingAndPaste()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QCOMPARE(registration::decimalSeparator(), QChar(u','));
+        QCOMPARE(kv::widgets::decimalSeparator(), QChar(u','));
         QLineEdit edit;
-        registration::installPriceRules(&edit);
+        kv::widgets::installPriceRules(&edit);
         edit.show();
         QTest::keyClicks(&edit, "1234567891");
         QCOMPARE(edit.text(), QString("123456789,"));
@@ -64,10 +65,45 @@ private slots:
     void values()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QVERIFY(registration::priceValue("", "x").isNull());
-        QCOMPARE(registration::priceValue("3,6", "x").toDouble(), 3.6);
-        QVERIFY_THROWS_EXCEPTION(std::exception, registration::priceValue("1,2,3", "x"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, registration::priceValue("abc", "x"));
+        QVERIFY(kv::widgets::priceValue("", "x").isNull());
+        QCOMPARE(kv::widgets::priceValue("3,6", "x").toString(), QString("3.6")); // exact text, no double
+        QCOMPARE(kv::widgets::moneyValue("12,5", "x"), qint64(125000));
+        QVERIFY_THROWS_EXCEPTION(std::exception, kv::widgets::moneyValue("", "x"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, kv::widgets::priceValue("1,2,3", "x"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, kv::widgets::priceValue("abc", "x"));
+    }
+
+    // Amounts as units of 1/10,000, both ways.
+    void money_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("units"); // -1: not an amount
+        QTest::addColumn<QString>("shown"); // moneyText of the units with ","
+        QTest::newRow("whole") << "12" << qint64(120000) << "12";
+        QTest::newRow("two decimals") << "38,25" << qint64(382500) << "38,25";
+        QTest::newRow("trailing zeros go") << "3,60" << qint64(36000) << "3,6";
+        QTest::newRow("zero") << "0,00" << qint64(0) << "0";
+        QTest::newRow("four decimals") << "0,0001" << qint64(1) << "0,0001";
+        QTest::newRow("separator first") << ",5" << qint64(5000) << "0,5";
+        QTest::newRow("nine digits") << "999999999,99" << qint64(9999999999900) << "999999999,99";
+        QTest::newRow("five decimals") << "1,00001" << qint64(-1) << "";
+        QTest::newRow("other separator") << "1.5" << qint64(-1) << "";
+        QTest::newRow("two separators") << "1,2,3" << qint64(-1) << "";
+        QTest::newRow("sign") << "-1" << qint64(-1) << "";
+        QTest::newRow("separator alone") << "," << qint64(-1) << "";
+        QTest::newRow("beyond 64 bits") << "99999999999999999" << qint64(-1) << "";
+    }
+    void money()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, units);
+        QFETCH(QString, shown);
+        const std::optional<qint64> parsed = kv::data::parseMoney(text, u',');
+        QCOMPARE(parsed.value_or(-1), units);
+        if (parsed) {
+            QCOMPARE(kv::data::moneyText(*parsed, u','), shown);
+            QCOMPARE(kv::data::parseMoney(kv::data::moneyParam(*parsed), u'.'), parsed);
+        }
     }
 };
 

@@ -4,9 +4,11 @@
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
+#include "platform/scripted_messages.h"
 #include "test_support.h"
 #include "widgets/grid_printer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -174,15 +176,28 @@ private slots:
         GridPrinter gp(*ds);
         texts(gp);
         bool shown = false;
+        // The preview saves the same pages as a PDF file.
+        const QString pdf = m_env.path("preview.pdf");
+        kv::platform::ScriptedMessages msgs;
+        msgs.expectPath(kv::platform::Messages::Kind::SaveFile, pdf);
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
             shown = dialog != nullptr;
-            if (dialog)
-                dialog->reject();
+            if (!dialog)
+                return;
+            for (QAction *a : dialog->findChildren<QAction *>())
+                if (a->text() == "Сохранить в PDF")
+                    a->trigger();
+            dialog->reject();
         });
         gp.preview(nullptr);
         QVERIFY(shown);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(gp.pageCount(), 1);
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(text.contains("Журнал входящих документов"));
     }
 
     void printerSetUp()

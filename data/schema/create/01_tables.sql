@@ -193,13 +193,17 @@ CREATE TABLE MARK (
 );
 
 /* Electronic copies. Both blobs are binary: no character set conversion
-   may touch a byte of them. */
+   may touch a byte of them. COPY_TEXT is the text the program recognised in
+   the copy (a scanned page, an image, a PDF's text layer), for finding a
+   document by a word of it; UTF8, since recognised text may hold
+   characters the database's code page has not. */
 CREATE TABLE FILE_DOC (
     ID        INTEGER NOT NULL,
     ID_REG    INTEGER NOT NULL,
     ICONFILE  BLOB SUB_TYPE 0 SEGMENT SIZE 16384,
     NAME      VARCHAR(80),
     "FILE"    BLOB SUB_TYPE 0 SEGMENT SIZE 16384,
+    COPY_TEXT BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
     CONSTRAINT PK_FILE_DOC PRIMARY KEY (ID),
     CONSTRAINT FK_FILE_DOC_REGISTR FOREIGN KEY (ID_REG) REFERENCES REGISTR (ID) ON DELETE CASCADE
 );

@@ -905,6 +905,14 @@ BEGIN
   VALUES (GEN_ID(GEN_FILE_DOC_ID, 1), :ID_REG, :ICONFILE, :NAME, :"FILE");
 END^
 
+/* The text recognised in an electronic copy, written by the program after
+   the copy is stored. */
+CREATE PROCEDURE SET_FILE_DOC_TEXT (ID INTEGER, COPY_TEXT BLOB SUB_TYPE TEXT CHARACTER SET UTF8)
+AS
+BEGIN
+  UPDATE FILE_DOC SET COPY_TEXT = :COPY_TEXT WHERE ID = :ID;
+END^
+
 /* Removing an electronic copy: a secretary or the administrator. */
 CREATE PROCEDURE DELETE_FILE_DOC (ID INTEGER)
 AS

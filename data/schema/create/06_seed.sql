@@ -50,6 +50,11 @@ SET GENERATOR GEN_PARAMS_ID TO 16;
 INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
   VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Kontrol_Work_Days', 'Сроки контроля по рабочим дням: 1-да, 0-нет', '1', 1, 1);
 
+/* The largest electronic copy in megabytes; empty or 0: no limit. */
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Max_Size_File_Doc',
+          'Наибольший размер электронной копии документа, МБ (пусто или 0 - без ограничения)', '', 1, 1);
+
 /* ---------------------------------------------------------------
    Movement states of incoming documents (system book, no generator).
    Keys 1, 4, 7, 8, 9, 11, 12, 13 are written and read by number;

@@ -77,7 +77,9 @@ END^
 /* Journal triggers: one AFTER INSERT OR UPDATE OR DELETE trigger per
    journaled table, written from the table's own columns, so that a column
    added later is journaled once this block runs again. Blobs are journaled
-   by their size, never by their bytes; computed columns are left out. */
+   by their size, never by their bytes; computed columns are left out, and
+   so is the text the program recognises in an electronic copy (FILE_DOC.
+   COPY_TEXT): a copy is journaled by its name and sizes alone. */
 EXECUTE BLOCK
 AS
   DECLARE T VARCHAR(63);
@@ -107,6 +109,7 @@ BEGIN
     FOR SELECT TRIM(rf.RDB$FIELD_NAME), IIF(f.RDB$FIELD_TYPE = 261, 1, 0)
         FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
         WHERE rf.RDB$RELATION_NAME = :T AND f.RDB$COMPUTED_BLR IS NULL AND rf.RDB$FIELD_NAME <> 'ID'
+          AND NOT (rf.RDB$RELATION_NAME = 'FILE_DOC' AND rf.RDB$FIELD_NAME = 'COPY_TEXT')
         ORDER BY rf.RDB$FIELD_POSITION
         INTO :C, :IS_BLOB
     DO

@@ -1,5 +1,6 @@
 #include "price_input.h"
 
+#include "core/money.h"
 #include "fb/fb_error.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 #include <QLocale>
 #include <QVariant>
 
-namespace registration {
+namespace kv::widgets {
 
 namespace {
 
@@ -87,19 +88,21 @@ void installPriceRules(QLineEdit *editor)
     editor->setAcceptDrops(false);
 }
 
-QVariant priceValue(const QString &text, const QString &fieldLabel)
+qint64 moneyValue(const QString &text, const QString &fieldLabel)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    QString normal = t;
-    normal.replace(decimalSeparator(), u'.');
-    bool ok = false;
-    const double v = normal.toDouble(&ok);
-    if (!ok || normal.contains(u',') || v < 0 || v >= 1e16)
+    const std::optional<qint64> units = kv::data::parseMoney(t, decimalSeparator());
+    if (!units)
         throw kv::fb::Error::client(QStringLiteral("«") + t + QStringLiteral("» не является правильной ценой (поле \"") +
                                     fieldLabel + QStringLiteral("\")."));
-    return v;
+    return *units;
 }
 
-} // namespace registration
+QVariant priceValue(const QString &text, const QString &fieldLabel)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return kv::data::moneyParam(moneyValue(text, fieldLabel));
+}
+
+} // namespace kv::widgets

@@ -977,6 +977,8 @@ void RegistrationCard::showCopies(QWidget *panel)
     if (!window)
         window = new CopiesWindow(this, panel);
     window->showDocument(m_documentKey);
+}
+
 void RegistrationCard::showAcquaintance()
 {
     if (!m_acquaintanceWindow)

@@ -5,6 +5,8 @@
 #include "core/data_module.h"
 #include "document_commands.h"
 #include "document_requests.h"
+#include "control_dates_window.h"
+#include "copies_window.h"
 #include "executors_window.h"
 #include "list_window.h"
 #include "movement_log.h"
@@ -91,8 +93,8 @@ void newOutgoingForApproval(MainWindow &frame, const OutgoingAnswer *answer)
         card->m_controlKey = answer->controlKey;
         card->m_linkedIncoming = answer->incomingKey;
     }
-    card->m_sendForApproval->setVisible(true);
     card->prepareNew();
+    card->m_sendForApproval->setVisible(true);
     card->m_documentClass->setEnabled(false);
     if (answer) {
         card->m_linkedIncomingNumber->setText(answer->incomingNumber);
@@ -119,4 +121,14 @@ void connectJournalRequests(MainWindow &frame)
     });
     setDocumentWindowOpener(DocumentWindow::Movement,
                             [](QWidget *parent, int id) { registration::showMovementLog(parent, id); });
+    setDocumentWindowOpener(DocumentWindow::ElectronicCopies, [](QWidget *parent, int id) {
+        CopiesWindow w(parent);
+        w.showDocument(id);
+        w.exec();
+    });
+    setDocumentWindowOpener(DocumentWindow::IntermediateControl, [](QWidget *parent, int id) {
+        ControlDatesWindow w(parent);
+        w.showDocument(id);
+        w.exec();
+    });
 }

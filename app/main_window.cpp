@@ -24,6 +24,7 @@
 #include "document_kinds_book.h"
 #include "electronic_copies_list.h"
 #include "change_history_list.h"
+#include "copies_window.h"
 #include "employees_book.h"
 #include "executors_window.h"
 #include "incoming_extra_control_list.h"
@@ -1027,6 +1028,17 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
             run([index] {
                 if (const int id = index->currentDocumentKey(); id > 0) {
                     ControlDatesWindow w(index);
+                    w.showDocument(id);
+                    w.exec();
+                }
+            });
+        });
+        // "Электронная копия документа": the copies of the current document.
+        disconnect(index->m_electronicCopy, &QAction::triggered, index, nullptr);
+        connect(index->m_electronicCopy, &QAction::triggered, this, [this, index] {
+            run([index] {
+                if (const int id = index->currentDocumentKey(); id > 0) {
+                    CopiesWindow w(index);
                     w.showDocument(id);
                     w.exec();
                 }

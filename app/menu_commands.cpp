@@ -139,12 +139,12 @@ const std::vector<MenuCommand> kCommands = {
     // users and roles, program parameters
     {"Пользователи и роли", A::Administrators, showUsersWindow},
     {"Параметры программы", A::Administrators, openProgramParameters},
-    {"Журнал изменений", A::Administrators, [](MainWindow &f) { f.openChangeHistory(); }},
     {"Архивирование БД", A::Administrators, backupDatabase},
     {"Восстановление БД из архива", A::Administrators, restoreDatabase},
     {"Выполнение SQL скриптов", A::Administrators, runScripts},
     {"Редактор шаблонов документов для печати", A::Administrators, editReportTemplate},
     {"Производственный календарь", A::Administrators, [](MainWindow &f) { f.openNonWorkingDays(); }},
+    {"Журнал изменений", A::Administrators, [](MainWindow &f) { f.openChangeHistory(); }},
 };
 
 } // namespace

@@ -39,7 +39,7 @@ QString bareFileName(const QString &storedName)
         (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
          stem.at(3).isDigit()))
         return {};
-    return trimmed;
+    return trimmed.trimmed();
 }
 
 QString privateTempDir()

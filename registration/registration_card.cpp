@@ -302,6 +302,14 @@ void RegistrationCard::buildToolbar()
     disconnect(m_acquaint, &QAction::triggered, this, nullptr);
     connect(m_acquaint, &QAction::triggered, this, &RegistrationCard::confirmAcquaintance);
     connect(m_save, &QAction::triggered, this, &RegistrationCard::saveAndClose);
+    // A numbered answer to a control offers the removal of the answered document.
+    connect(this, &RegistrationCard::removalFromControlDue, this, [this](int outgoingKey) {
+        try {
+            offerRemoval(true, outgoingKey, m_outgoingNumber->text());
+        } catch (const std::exception &e) {
+            DataModule::showError(e);
+        }
+    });
     connect(m_cancel, &QAction::triggered, this, &RegistrationCard::cancel);
 }
 

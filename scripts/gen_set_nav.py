@@ -4,7 +4,8 @@ import sys
 TYPES = {'I': ('ftInteger', 3, ' (Integer)', 60), 'S': ('ftSmallint', 2, ' (16-bit integer field)', 50),
          'D': ('ftDate', 9, ' (Date field)', 80), 'T': ('ftString', 1, ' (String)', 150),
          'N': ('ftBCD', 8, ' (Binary-Coded)', 80), 'B': ('ftBlob', 15, ' (Binary Large OBject field)', 100),
-         'M': ('ftMemo', 16, ' (Text memo field)', 300), 'X': ('ftDateTime', 11, ' (Date and time field)', 130)}
+         'M': ('ftMemo', 16, ' (Text memo field)', 300), 'X': ('ftDateTime', 11, ' (Date and time field)', 130),
+         'L': ('ftLargeInt', 25, ' (Large integer field)', 70)}
 PICK = {'ID_ISPOLN': 0, 'ID_ISPOLN1': 0, 'ID_ISPOLN2': 0, 'ID_ISPOLN_DOC': 0, 'ID_VID_POST': 1, 'ID_VID_DOC': 2,
         'NAIM_ADRESAT': 3, 'ID_MARK': 4, 'ID_ST_DOC': 5, 'ID_DOLGNOST': 6, 'ID_PODRAZDELEN': 7,
         'ID_SP_PODRAZDELEN': 7, 'N_DELO': 8}
@@ -105,7 +106,7 @@ L.append((19, 'SPISOK_KONTROL_ALL', 'Сведения о сроках испол
   f('SODERG','T', width=300), f('NAIM_ADRESAT','T', width=200), f('ADRESAT','T', width=200, shown=False),
   f('ID_SN_KONTR','I','Код снимаемого контроля')]))
 
-L.append((20, 'AUDIT_LOG', 'Журнал изменений', [f('ID','I','Код записи', sort='D'),
+L.append((20, 'AUDIT_LOG', 'Журнал изменений', [f('ID','L','Код записи', sort='D'),
   f('DT','X','Время изменения'), f('USER_NAME','T','Пользователь', 120), f('ROLE_NAME','T','Роль', 90),
   f('WORKSTATION','T','Рабочее место', 200), f('TABLE_NAME','T','Таблица', 130), f('ROW_ID','I','Код строки'),
   f('ID_REG','I','ID документа', shown=True), f('OPERATION','T','Действие', 90), f('CHANGES','T','Изменения', 500)]))

@@ -53,8 +53,12 @@ void DataCatalogue::createLists()
 
     // The journal of changes, read by the administrator only.
     dAudit_Log = make("dAudit_Log", "SELECT FIRST (:Cnt_Grid) * FROM AUDIT_LOG ORDER BY ID DESC");
-    declare(dAudit_Log, {"ID", "DT", "USER_NAME", "ROLE_NAME", "WORKSTATION", "TABLE_NAME", "ROW_ID", "ID_REG",
-                         "OPERATION", "CHANGES"});
+    declare(dAudit_Log,
+            {"ID", "DT", "USER_NAME", "ROLE_NAME", "WORKSTATION", "TABLE_NAME", "ROW_ID", "ID_REG", "OPERATION",
+             "CHANGES"},
+            {{"ID", "Код записи"}, {"DT", "Время изменения"}, {"USER_NAME", "Пользователь"}, {"ROLE_NAME", "Роль"},
+             {"WORKSTATION", "Рабочее место"}, {"TABLE_NAME", "Таблица"}, {"ROW_ID", "Код строки"},
+             {"ID_REG", "ID документа"}, {"OPERATION", "Действие"}, {"CHANGES", "Изменения"}});
 
     // Journals: selectable procedures of one parameter, rows already newest first.
     dJurnal_Vxod = make("dJurnal_Vxod", "SELECT FIRST (:Cnt_Grid) * FROM GET_JURNAL_VXOD(:ISPOLN)");

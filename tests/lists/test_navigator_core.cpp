@@ -639,7 +639,7 @@ private slots:
                           rows.value(3).toByteArray(), rows.value(4).toByteArray()});
         }
         rows.close();
-        QCOMPARE(seeds.size(), 19);
+        QCOMPARE(seeds.size(), 20);
 
         QHash<int, NavFieldSettings> props;
         for (const Seed &s : seeds) {

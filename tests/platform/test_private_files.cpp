@@ -42,7 +42,8 @@ private slots:
         QTest::newRow("parent dirs") << "../../evil.sh" << "evil.sh";
         QTest::newRow("windows path") << "C:\\Users\\x\\скан 1.jpg" << "скан 1.jpg";
         QTest::newRow("absolute") << "/etc/passwd" << "passwd";
-        QTest::newRow("control chars") << QString("a\nb\tc\x01.txt") << "abc.txt";
+        // A stored name with control characters is refused, not patched into another name.
+        QTest::newRow("control chars") << QString("a\nb\tc\x01.txt") << "";
         QTest::newRow("blanks") << "  name.txt  " << "name.txt";
         QTest::newRow("dot") << "." << "";
         QTest::newRow("dot dot") << "a/.." << "";

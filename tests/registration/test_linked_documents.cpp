@@ -280,6 +280,8 @@ private slots:
         QCOMPARE(card->m_controlKey.toInt(), incoming);
         QCOMPARE(card->m_executionState->text(), QString("не исполнен!"));
         ScriptedMessages msgs;
+        // Saving the answer offers the removal of the answered document; not now.
+        msgs.expectQuestion(Messages::Answer::No, "Снять с контроля документ с рег. №=");
         QVERIFY(card->save());
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(scalar(QString("SELECT ID_SN_KONTROL FROM ISXOD WHERE ID_REG = %1").arg(outgoing)).toInt(), incoming);

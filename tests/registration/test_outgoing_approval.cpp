@@ -281,6 +281,8 @@ private slots:
             msgs.expect(Messages::Kind::Information,
                         "Регистрация исходящего документа успешна завершена! Присвоен регистрационный номер № " +
                             QString::number(next));
+            // The card asks about the removal of the answered document; not now.
+            msgs.expectQuestion(Messages::Answer::No, "Снять с контроля документ с рег. №=");
             card->m_registerOutgoing->trigger();
             QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
             QCOMPARE(removal.count(), 1);

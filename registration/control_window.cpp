@@ -1,5 +1,7 @@
 #include "control_window.h"
 
+#include "control_details.h"
+
 #include "control_links.h"
 #include "control_store.h"
 #include "core/data_module.h"
@@ -241,6 +243,9 @@ void ControlWindow::build()
 
     m_grid = new DataGrid(this);
     body->addWidget(m_grid, 1);
+    // "Дополнительные сведения о документе, находящемся на контроле" under the current row.
+    m_grid->setDetailPanelEnabled(true);
+    connect(m_grid, &DataGrid::detailPanelShown, this, [this](int) { showDetails(); });
     auto *status = new QHBoxLayout;
     m_status0 = new QLabel(QStringLiteral("Текущая системная дата - ") + dateText(QDate::currentDate()), this);
     m_status1 = new QLabel(this);
@@ -470,6 +475,32 @@ void ControlWindow::showColumns()
         }
     }
     m_grid->view()->resizeColumnsToContents();
+}
+
+void ControlWindow::showDetails()
+{
+    if (!m_controls || !m_controls->isActive() || m_controls->isEmpty() || m_controls->currentRow() < 0)
+        return;
+    QWidget *panel = m_grid->panel1();
+    if (!m_details) {
+        m_details = new ControlDetails(panel);
+        QLayout *layout = panel->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(panel);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(m_details);
+    }
+    auto v = [this](const char *f) { return m_controls->fieldValue(QLatin1String(f)); };
+    ControlDetails::Values values;
+    values.document = v("ID").toInt();
+    values.senderNumber = v("N_ISX").toString();
+    values.senderDate = v("DAT_ISX").toDate();
+    values.summary = v("SODERG").toString();
+    values.sender = v("ADRESAT").toString();
+    values.note = v("PRIM").toString();
+    m_details->showDocument(values);
+    m_details->show();
 }
 
 bool ControlWindow::currentControlRow(registration::ControlRow &row) const

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QToolBar;
 class DataGrid;
+class ControlDetails;
 namespace kv::data {
 class Dataset;
 }
@@ -89,6 +90,7 @@ public:
     DataGrid *m_grid;
     QLabel *m_status0, *m_status1;
     kv::data::Dataset *m_controls = nullptr;
+    ControlDetails *m_details = nullptr; // made when the detail panel is first shown
 
 public slots:
     void showSettings();
@@ -98,6 +100,8 @@ public slots:
     void removeCurrent();
     void openCurrent();
     void printRegister();
+    // The row detail panel: "Дополнительные сведения документа" of the current row.
+    void showDetails();
 
 private:
     void build();

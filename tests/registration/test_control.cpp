@@ -6,6 +6,7 @@
 // window's rows and colours judged by the working-day calendar, the count of control
 // dates that have come, and the calendar upgrade run twice.
 #include "control_dates_window.h"
+#include "control_details.h"
 #include "control_store.h"
 #include "control_window.h"
 #include "core/data_module.h"
@@ -15,6 +16,7 @@
 #include "date_edit.h"
 #include "document_store.h"
 #include "execution_panel.h"
+#include "executor_store.h"
 #include "fb/fb_statement.h"
 #include "platform/scripted_messages.h"
 #include "registration_card.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -405,6 +408,52 @@ private slots:
         run();
         QCOMPARE(state(holiday), QString("П"));
         exec("UPDATE PARAMS SET VALUE_PARAM = '1' WHERE NAME = 'Kontrol_Work_Days'");
+        QVERIFY2(none.clean(), qPrintable(none.report()));
+    }
+
+    // The row detail panel shows the current row's document: the sender's number and
+    // date, summary, sender, note and the executors, and follows the current row.
+    void detailsOfTheCurrentRow()
+    {
+        registration::DocumentValues v;
+        v.kind = 0;
+        v.documentDate = QDate(2026, 3, 1);
+        v.summary = "О поставке бумаги";
+        v.addressee = "ООО Бумага";
+        v.note = "срочно";
+        v.senderNumber = "17-к";
+        v.senderDate = QDate(2026, 2, 27);
+        v.controlDate = QDate(2026, 6, 1);
+        v.responsible = 12;
+        const int doc = registration::registerDocument(v).id;
+        const int plain = incoming(QDate(2026, 6, 2));
+        const QString executor = scalar("SELECT FIO FROM SP_ISPOLN WHERE ID = 12").toString();
+        QVERIFY(!executor.isEmpty());
+        registration::addExecutor(doc, executor, QDate(2026, 3, 2), [](const QString &) {});
+
+        ControlWindow w(nullptr, false);
+        ScriptedMessages none;
+        w.showSettings();
+        w.m_kind->setCurrentIndex(ControlWindow::Preliminary);
+        w.m_reference_->setValue(QDate(2026, 5, 30));
+        w.m_from->setValue(QDate(2026, 6, 30));
+        QVERIFY(w.runSelection());
+        w.m_controls->fetchRest();
+        QVERIFY(w.m_controls->locate("ID", doc));
+        w.showDetails();
+        QVERIFY(w.m_details);
+        QCOMPARE(w.m_details->m_senderNumber->text(), QString("17-к"));
+        QCOMPARE(w.m_details->m_senderDate->text(), QString("27.02.2026"));
+        QCOMPARE(w.m_details->m_summary->text(), QString("О поставке бумаги"));
+        QCOMPARE(w.m_details->m_sender->text(), QString("ООО Бумага"));
+        QCOMPARE(w.m_details->m_note->text(), QString("срочно"));
+        QCOMPARE(w.m_details->m_executors->count(), 1);
+        QCOMPARE(w.m_details->m_executors->item(0)->text(), executor);
+
+        QVERIFY(w.m_controls->locate("ID", plain));
+        w.showDetails();
+        QCOMPARE(w.m_details->m_senderNumber->text(), QString());
+        QCOMPARE(w.m_details->m_executors->count(), 0);
         QVERIFY2(none.clean(), qPrintable(none.report()));
     }
 

@@ -238,6 +238,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     kv::windows::MainFrame::setInstance(this);
     listContext() = {{&m_queryParams, &m_queryParamsWithEmployee, &m_queryParamsWithAcquaintance}, m_navList, this};
     connectJournalRequests(*this);
+    RegistrationCard::documentHistoryOpener = [this](int id) { openDocumentHistory(id); };
 
     // The tray icon with its menu, and the notifications it shows.
     m_trayIcon = new QSystemTrayIcon(kv::widgets::programIcon(), this);
@@ -309,6 +310,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    RegistrationCard::documentHistoryOpener = nullptr;
     // The balloon sink goes before the notifications that point at it.
     m_notifications->stop();
     m_notifications->setSink(nullptr);

@@ -299,6 +299,17 @@ void RegistrationCard::buildToolbar()
         a->setVisible(false);
     registration::attachApprovalCommands(this);
     m_printForms->setVisible(false);
+    m_history = m_toolBar->addAction(QStringLiteral("История изменений"));
+    m_history->setVisible(false);
+    connect(m_history, &QAction::triggered, this, [this] {
+        if (m_documentKey > 0 && documentHistoryOpener) {
+            try {
+                documentHistoryOpener(m_documentKey);
+            } catch (const std::exception &e) {
+                DataModule::showError(e);
+            }
+        }
+    });
     disconnect(m_acquaint, &QAction::triggered, this, nullptr);
     connect(m_acquaint, &QAction::triggered, this, &RegistrationCard::confirmAcquaintance);
     connect(m_save, &QAction::triggered, this, &RegistrationCard::saveAndClose);
@@ -638,6 +649,7 @@ void RegistrationCard::prepareNew()
     m_registerOutgoing->setVisible(false);
     m_resolve->setVisible(false);
     m_acquaint->setVisible(false);
+    m_history->setVisible(false);
     for (QAction *a : {m_sendForApproval, m_approve, m_reject, m_registerOutgoing})
         a->setVisible(false);
     for (QWidget *w : std::initializer_list<QWidget *>{m_correspondenceKind, m_documentClass, m_documentKind,
@@ -654,6 +666,10 @@ void RegistrationCard::prepareNew()
 bool RegistrationCard::loadDocument(int id)
 {
     const std::optional<StoredDocument> d = registration::readDocument(id);
+    {
+        const DataModule *dm = DataModule::instance();
+        m_history->setVisible(d && documentHistoryOpener && dm && DataModule::isAdministratorRole(dm->roleName));
+    }
     // The resolution author of an incoming document lays its resolution from the card.
     m_resolve->setVisible(d && registration::mayLayResolution(*d));
     if (!d) {

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -78,6 +80,9 @@ public:
     QToolBar *m_toolBar;
     QAction *m_save, *m_cancel, *m_acquaint, *m_resolve, *m_sendForApproval, *m_approve, *m_reject,
         *m_registerOutgoing, *m_printForms;
+    QAction *m_history; // "История изменений": administrators, a stored document
+    // Opens the journal of changes of a document; the program installs it.
+    static inline std::function<void(int documentKey)> documentHistoryOpener;
     QMenu *m_printMenu;
     QTabWidget *m_pages;
     // first page

@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "menu_commands.h"
 #include "platform/scripted_messages.h"
+#include "registration_card.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -87,6 +88,33 @@ private slots:
         kv::data::Dataset *ds = changeHistoryListSlot->dataset();
         QVERIFY(ds->recordCount() > 0);
         QCOMPARE(ds->fieldValue("ID_REG").toInt(), doc);
+    }
+
+    // The card of a stored document offers its history to an administrator only.
+    void cardCommand()
+    {
+        const int doc = incoming("С карточки");
+        delete changeHistoryListSlot.data();
+        QCoreApplication::processEvents();
+        MainWindow frame;
+        ScriptedMessages none;
+        frame.openDocument(doc);
+        QVERIFY(registrationCardSlot);
+        QVERIFY(registrationCardSlot->m_history->isVisible());
+        registrationCardSlot->m_history->trigger();
+        QVERIFY2(none.clean(), qPrintable(none.report()));
+        QVERIFY(changeHistoryListSlot);
+        QCOMPARE(changeHistoryListSlot->dataset()->fieldValue("ID_REG").toInt(), doc);
+        registrationCardSlot->close();
+        QCoreApplication::processEvents();
+
+        m_dm->roleName = "USER";
+        frame.openDocument(doc);
+        QVERIFY(registrationCardSlot);
+        QVERIFY(!registrationCardSlot->m_history->isVisible());
+        registrationCardSlot->close();
+        QCoreApplication::processEvents();
+        m_dm->roleName = "SYSDBA";
     }
 
     void administratorsOnly()

@@ -25,6 +25,9 @@ DocumentNotifications::DocumentNotifications(BalloonSink *sink, QObject *parent)
 {
     m_timer->setObjectName(QStringLiteral("tmInfo_Doc"));
     m_step->setSingleShot(true);
+    // Never early: a coarse timer may fire up to 5% before its time, and the next balloon
+    // must not come before the previous one has been shown for its whole display time.
+    m_step->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &DocumentNotifications::tick);
     connect(m_step, &QTimer::timeout, this, [this] {
         m_waiting = false;

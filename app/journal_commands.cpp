@@ -114,21 +114,8 @@ void connectJournalRequests(MainWindow &frame)
     QObject::connect(&requests, &DocumentRequests::answerIncoming, &frame,
                      [&frame](const OutgoingAnswer &answer) { guarded([&] { newOutgoingForApproval(frame, &answer); }); });
     // The document windows of the registration feature the lists open for their current row.
-    setDocumentWindowOpener(DocumentWindow::Executors, [](QWidget *parent, int id) {
-        ExecutorsWindow w(parent);
-        w.showDocument(id);
-        w.exec();
-    });
-    setDocumentWindowOpener(DocumentWindow::Movement,
-                            [](QWidget *parent, int id) { registration::showMovementLog(parent, id); });
-    setDocumentWindowOpener(DocumentWindow::ElectronicCopies, [](QWidget *parent, int id) {
-        CopiesWindow w(parent);
-        w.showDocument(id);
-        w.exec();
-    });
-    setDocumentWindowOpener(DocumentWindow::IntermediateControl, [](QWidget *parent, int id) {
-        ControlDatesWindow w(parent);
-        w.showDocument(id);
-        w.exec();
-    });
+    setDocumentWindowOpener(DocumentWindow::Executors, registration::showExecutors);
+    setDocumentWindowOpener(DocumentWindow::Movement, registration::showMovementLog);
+    setDocumentWindowOpener(DocumentWindow::ElectronicCopies, registration::showCopies);
+    setDocumentWindowOpener(DocumentWindow::IntermediateControl, registration::showControlDates);
 }

@@ -1028,22 +1028,14 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
         disconnect(index->m_intermediateControl, &QAction::triggered, index, nullptr);
         connect(index->m_intermediateControl, &QAction::triggered, this, [this, index] {
             run([index] {
-                if (const int id = index->currentDocumentKey(); id > 0) {
-                    ControlDatesWindow w(index);
-                    w.showDocument(id);
-                    w.exec();
-                }
+                registration::showControlDates(index, index->currentDocumentKey());
             });
         });
         // "Электронная копия документа": the copies of the current document.
         disconnect(index->m_electronicCopy, &QAction::triggered, index, nullptr);
         connect(index->m_electronicCopy, &QAction::triggered, this, [this, index] {
             run([index] {
-                if (const int id = index->currentDocumentKey(); id > 0) {
-                    CopiesWindow w(index);
-                    w.showDocument(id);
-                    w.exec();
-                }
+                registration::showCopies(index, index->currentDocumentKey());
             });
         });
         connect(index, &CardIndex::movementRequested, this, guarded([this](int id) { registration::showMovementLog(this, id); }));

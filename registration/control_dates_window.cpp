@@ -204,3 +204,12 @@ void ControlDatesWindow::keyPressEvent(QKeyEvent *event)
     }
     WindowBase::keyPressEvent(event);
 }
+
+void registration::showControlDates(QWidget *owner, int registrationKey)
+{
+    if (registrationKey <= 0)
+        return;
+    ControlDatesWindow w(owner);
+    w.showDocument(registrationKey);
+    w.exec();
+}

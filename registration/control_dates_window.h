@@ -58,4 +58,9 @@ private:
     int m_documentKey = 0;
 };
 
+namespace registration {
+// The intermediate control dates of a document in a modal window of their own, destroyed afterwards.
+void showControlDates(QWidget *owner, int registrationKey);
+} // namespace registration
+
 inline kv::windows::Slot<ControlDatesWindow> controlDatesWindowSlot;

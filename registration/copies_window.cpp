@@ -543,3 +543,12 @@ void CopiesWindow::closeEvent(QCloseEvent *event)
     removeDraggedFiles();
     WindowBase::closeEvent(event);
 }
+
+void registration::showCopies(QWidget *owner, int registrationKey)
+{
+    if (registrationKey <= 0)
+        return;
+    CopiesWindow w(owner);
+    w.showDocument(registrationKey);
+    w.exec();
+}

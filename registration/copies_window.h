@@ -90,4 +90,9 @@ private:
     bool m_pressed = false;
 };
 
+namespace registration {
+// The electronic copies of a document in a modal window of their own, destroyed afterwards.
+void showCopies(QWidget *owner, int registrationKey);
+} // namespace registration
+
 inline kv::windows::Slot<CopiesWindow> copiesWindowSlot;

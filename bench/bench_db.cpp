@@ -195,6 +195,7 @@ int main(int argc, char **argv)
 
         qint64 docs = 0;
         int emp = 0;
+        int buffers = 0;
         {
             kv::fb::Statement s(dm->db, "SELECT COUNT(*) FROM REGISTR");
             s.execute(dm->readTr());
@@ -206,8 +207,14 @@ int main(int argc, char **argv)
             if (e.fetch())
                 emp = e.value(0).toInt();
             e.close();
+            kv::fb::Statement b(dm->db, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+            b.execute(dm->readTr());
+            if (b.fetch())
+                buffers = b.value(0).toInt();
+            b.close();
         }
-        std::printf("korvest-bench-db: %lld documents, busiest employee %d (embedded Firebird 3)\n\n", docs, emp);
+        std::printf("korvest-bench-db: %lld documents, busiest employee %d, %d cache pages (embedded Firebird 3)\n\n",
+                    docs, emp, buffers);
         if (cl.isSet("plans"))
             printPlans(*dm);
 

@@ -2,6 +2,9 @@
 #include "fb_api.h"
 #include "fb_statement.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <ibase.h>
 
 using namespace Firebird;
@@ -28,6 +31,11 @@ IXpbBuilder *buildDpb(const ConnectParams &p, bool forCreate, int pageSize, cons
     dpb->insertString(&st, isc_dpb_lc_ctype, p.charset.toUtf8().constData());
     // Names and passwords travel as UTF-8.
     dpb->insertTag(&st, isc_dpb_utf8_filename);
+    const int buffers = forCreate ? 0 : p.cacheBuffers > 0 ? p.cacheBuffers : embeddedCacheBuffers(p.database);
+    // The engine in this process takes its cache size from its configuration, not
+    // from isc_dpb_num_buffers; the attachment's own configuration lines set it.
+    if (buffers > 0)
+        dpb->insertString(&st, isc_dpb_config, QStringLiteral("DefaultDbCachePages = %1").arg(buffers).toUtf8().constData());
     if (forCreate) {
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
         dpb->insertString(&st, isc_dpb_set_db_charset, dbCharset.toUtf8().constData());
@@ -36,6 +44,21 @@ IXpbBuilder *buildDpb(const ConnectParams &p, bool forCreate, int pageSize, cons
 }
 
 } // namespace
+
+int embeddedCacheBuffers(const QString &database)
+{
+    constexpr int kDefaultPages = 2048;
+    constexpr int kMostPages = 8192;
+    // "host:path" and "host/port:path" go to a server; a plain path is opened here.
+    if (database.contains(QLatin1Char(':')))
+        return 0;
+    const QFileInfo file(database);
+    if (!file.exists())
+        return 0;
+    // One cache page for every 16 pages of 8 KB in the file.
+    const qint64 pages = file.size() / (8192 * 16);
+    return int(std::clamp<qint64>(pages, kDefaultPages, kMostPages));
+}
 
 Attachment::~Attachment()
 {

@@ -18,7 +18,16 @@ struct ConnectParams {
     QString role;
     QString charset = QStringLiteral("UTF8");
     int dialect = 3;
+    // Page buffers of the engine's cache for this database; 0 sizes it by
+    // embeddedCacheBuffers(). Only the first attachment to a database sets it.
+    int cacheBuffers = 0;
 };
+
+// Page buffers for a database the embedded engine opens: the default 2048 pages
+// (16 MB) for a small file, growing with the file to 8192 pages (64 MB), so that
+// the pages a list, a journal or a count walks stay in memory on a large
+// database. 0 for a database on a server, whose configuration decides.
+int embeddedCacheBuffers(const QString &database);
 
 class Attachment {
 public:

@@ -307,6 +307,40 @@ private slots:
         }
     }
 
+    // The embedded engine's cache grows with the database file, within its bounds, and
+    // the attachment really gets it; a server's database is left to the server.
+    void cacheGrowsWithTheDatabase()
+    {
+        QCOMPARE(embeddedCacheBuffers("localhost:" + m_dir.path() + "/fb.fdb"), 0);
+        QCOMPARE(embeddedCacheBuffers("127.0.0.1/3050:employee"), 0);
+        QCOMPARE(embeddedCacheBuffers(m_dir.path() + "/missing.fdb"), 0);
+        QCOMPARE(embeddedCacheBuffers(m_dir.path() + "/fb.fdb"), 2048);
+        for (const auto &[bytes, pages] : {std::pair<qint64, int>{qint64(512) << 20, 4096},
+                                           std::pair<qint64, int>{qint64(5) << 30, 8192}}) {
+            QFile sparse(m_dir.path() + "/big.fdb");
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(bytes));
+            sparse.close();
+            QCOMPARE(embeddedCacheBuffers(sparse.fileName()), pages);
+        }
+
+        // A second database opened in this process takes the size it was given.
+        ConnectParams p;
+        p.database = m_dir.path() + "/cache.fdb";
+        p.user = "SYSDBA";
+        {
+            Attachment made;
+            made.create(p);
+        }
+        p.cacheBuffers = 3000;
+        Attachment att;
+        att.attach(p);
+        Transaction rd(att, Transaction::Kind::Read);
+        Statement s(att, "SELECT MON$PAGE_BUFFERS FROM MON$DATABASE");
+        s.execute(rd);
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(0).toInt(), 3000);
+    }
+
     void cleanupTestCase() { m_att.detach(); }
 };
 

@@ -73,9 +73,11 @@ END^
 /* Documents with an open control date that has come whose responsible
    person or one of whose executors is the employee. A control date on a
    day off is due on the next working day, so on a day off only the dates
-   up to the last working day have come. The open controls are few; each
-   is checked against the employee by the document's own rows (ISPOLN + 0
-   keeps the employee's whole executor index out of every check). */
+   up to the last working day have come. The open controls that have come
+   are one range of the open-control indexes (IDX_VXOD_OPEN_DUE,
+   IDX_KONTROL_OPEN_DUE); each is checked against the employee by the
+   document's own rows (ISPOLN + 0 keeps the employee's whole executor
+   index out of every check). */
 CREATE OR ALTER PROCEDURE GET_INFO_DOC_KONTROL (P_USER_NAME VARCHAR(63))
 RETURNS (P_COUNT_DOC_KONTROL INTEGER)
 AS
@@ -88,11 +90,10 @@ BEGIN
   IF (EMP > 0) THEN
     SELECT COUNT(*) FROM (
         SELECT v.ID_REG AS ID_DOC FROM VXOD v
-          WHERE IIF(v.DAT_ISPOLN IS NOT NULL AND v.DAT_SN_KONTR IS NULL, 1, 0) = 1
-            AND v.DAT_ISPOLN + 0 <= :DUE
+          WHERE IIF(v.DAT_SN_KONTR IS NULL, v.DAT_ISPOLN, NULL) <= :DUE
         UNION
         SELECT k.ID_REG FROM KONTROL k
-          WHERE k.DAT_SN_KONTROL IS NULL AND k.DAT_KONTROL + 0 <= :DUE) d
+          WHERE IIF(k.DAT_SN_KONTROL IS NULL, k.DAT_KONTROL, NULL) <= :DUE) d
       JOIN REGISTR r ON r.ID = d.ID_DOC
       WHERE r.ISPOLN + 0 = :EMP
          OR EXISTS (SELECT 1 FROM ISPOLN_DOC e WHERE e.ID_REG = d.ID_DOC AND e.ISPOLN + 0 = :EMP)

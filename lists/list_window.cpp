@@ -512,7 +512,7 @@ void ListWindow::onGridKey(QKeyEvent *e)
         m_grid->setFocus();
     } else if (e->key() == Qt::Key_Left && (e->modifiers() & Qt::ControlModifier) && m_choose->isEnabled()) {
         e->accept();
-        chooseRows();
+        m_choose->trigger(); // whatever "Выбрать" does in this window
     }
 }
 

@@ -58,6 +58,13 @@ void buildNavigator(W *w, QPointer<W> &slot, const NavigatorSpec &spec)
     w->fillSavedSettings();
 }
 
+// A list shown modally for the first time gets room for its columns (a stored size
+// stays as it is); the navigator covers the list at the size the list has when it is shown.
+void giveRoom(ListWindow *w)
+{
+    w->resize(w->size().expandedTo(QSize(900, 560)));
+}
+
 // The condition row of a field of the list's settings; settings without the field cannot
 // narrow the list as asked.
 int conditionRow(QueryNavigator *nav, const QString &field)
@@ -133,6 +140,7 @@ std::optional<IncomingControlChoice> chooseIncomingControl(QWidget *owner)
         return std::nullopt;
     }
     auto *list = new IncomingList(owner, false);
+    giveRoom(list);
     incomingListSlot = list;
     buildNavigator<IncomingList>(list, incomingListSlot,
                                  {2, QStringLiteral("1002\\"), QStringLiteral("NavSubmenuItem_SPISOK_VXOD"),
@@ -154,7 +162,6 @@ std::optional<IncomingControlChoice> chooseIncomingControl(QWidget *owner)
         throw;
     }
     QPointer<IncomingList> guard(list);
-    list->resize(list->size().expandedTo(QSize(900, 560)));
     const int result = list->exec();
     if (guard && result == QDialog::Accepted)
         chosen = guard->m_controlChoice;
@@ -170,6 +177,7 @@ std::optional<PrimaryDocumentChoice> chooseEarlierIncoming(QWidget *owner, int d
         return std::nullopt;
     }
     auto *list = new IncomingStateList(owner, false);
+    giveRoom(list);
     incomingStateListSlot = list;
     buildNavigator<IncomingStateList>(list, incomingStateListSlot,
                                       {3, QStringLiteral("1003\\"), QStringLiteral("NavSubmenuItem_SPISOK_VXOD2"),
@@ -194,7 +202,6 @@ std::optional<PrimaryDocumentChoice> chooseEarlierIncoming(QWidget *owner, int d
     }
     std::optional<PrimaryDocumentChoice> chosen;
     QPointer<IncomingStateList> guard(list);
-    list->resize(list->size().expandedTo(QSize(900, 560)));
     const int result = list->exec();
     if (guard && result == QDialog::Accepted) {
         Dataset *rows = guard->dataset();
@@ -215,6 +222,7 @@ bool showControlDatesOf(QWidget *owner, const QList<QPair<QString, QString>> &eq
         return false;
     }
     auto *list = new DeadlinesList(owner, false);
+    giveRoom(list);
     deadlinesListSlot = list;
     buildNavigator<DeadlinesList>(list, deadlinesListSlot,
                                   {19, QStringLiteral("1019\\"), QStringLiteral("NavSubmenuItem_Spisok_Kontrol_All"),
@@ -231,7 +239,6 @@ bool showControlDatesOf(QWidget *owner, const QList<QPair<QString, QString>> &eq
         throw;
     }
     QPointer<DeadlinesList> guard(list);
-    list->resize(list->size().expandedTo(QSize(900, 560)));
     list->exec();
     deadlinesListSlot.clear();
     delete guard.data();

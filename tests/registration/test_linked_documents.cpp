@@ -399,9 +399,11 @@ private slots:
             conditions->setCondition(removalRow, QString(), QString());
             nav->runQuery();
             QVERIFY(list.dataset()->locate("ID", incoming));
-            list.m_grid->setFocus();
+            // The dates under the row follow it without taking the focus from the list.
+            QTRY_VERIFY(list.m_detail->window() && list.m_detail->window()->isVisible());
+            QVERIFY(list.m_grid->isAncestorOf(list.focusWidget()));
+            QVERIFY(!list.m_detail->window()->m_grid->isAncestorOf(list.focusWidget()));
             if (intermediate) {
-                QTRY_VERIFY(list.m_detail->window() && list.m_detail->window()->isVisible());
                 ListWindow *dates = list.m_detail->window();
                 QVERIFY(dates->dataset()->locate("DAT_ISPOLN", removedDate ? removedOn : openDate));
                 dates->m_grid->setFocus();

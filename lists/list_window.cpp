@@ -233,10 +233,12 @@ QueryNavigator *ListWindow::createNavigator(QObject *owner, QWidget *parent, Dat
     } catch (...) {
         throw kv::fb::Error::client(QStringLiteral("Ошибка создания объекта (Навигатор)! Повторите действие."));
     }
-    // While the navigator is shown it covers the list and the toolbar is hidden.
+    // While the navigator is shown it covers the list and the toolbar is hidden. A list
+    // embedded under another list's row leaves the focus where the user has it: its query
+    // runs whenever the host's row changes.
     connect(m_navigator, &QueryNavigator::navigatorShown, this, [this](bool shown) {
         m_toolBar->setVisible(!shown);
-        if (!shown)
+        if (!shown && !isEmbedded())
             m_grid->setFocus();
     });
     return m_navigator;
@@ -512,7 +514,7 @@ void ListWindow::onGridKey(QKeyEvent *e)
         m_grid->setFocus();
     } else if (e->key() == Qt::Key_Left && (e->modifiers() & Qt::ControlModifier) && m_choose->isEnabled()) {
         e->accept();
-        chooseRows();
+        m_choose->trigger(); // whatever "Выбрать" does in this window
     }
 }
 

@@ -1,8 +1,6 @@
 #include "linked_documents.h"
 
 #include "core/data_module.h"
-#include "document_rows_dialog.h"
-#include "platform/messages.h"
 #include "registration_card.h"
 
 #include <QHBoxLayout>
@@ -11,45 +9,10 @@
 #include <QToolButton>
 
 using kv::data::DataModule;
-using kv::platform::Messages;
 
 namespace registration {
 
 namespace {
-
-const QString kControls = QStringLiteral(
-    "SELECT FIRST (:CNT) ID, NDOC, DAT_DOC, SODERG, NAIM_ADRESAT, FAM, DAT_ISPOLN, DAT_SN_KONTROL, VID_KONTROL, "
-    "ID_SN_KONTR FROM SPISOK_KONTROL_ALL WHERE VID_KONTROL = :KIND AND DAT_SN_KONTROL IS NULL "
-    "ORDER BY ID DESC, DAT_ISPOLN");
-const QString kControlOf = QStringLiteral(
-    "SELECT ID, NDOC, DAT_DOC, SODERG, NAIM_ADRESAT, FAM, DAT_ISPOLN, DAT_SN_KONTROL, VID_KONTROL, ID_SN_KONTR "
-    "FROM SPISOK_KONTROL_ALL WHERE VID_KONTROL = :KIND AND ID_SN_KONTR = :KEY ORDER BY DAT_ISPOLN");
-const QString kControlsOfDocument = QStringLiteral(
-    "SELECT ID, NDOC, DAT_DOC, SODERG, NAIM_ADRESAT, FAM, VID_KONTROL, DAT_ISPOLN, DAT_SN_KONTROL "
-    "FROM SPISOK_KONTROL_ALL WHERE ID = :ID ORDER BY VID_KONTROL, DAT_ISPOLN");
-const QString kEarlierIncoming = QStringLiteral(
-    "SELECT FIRST (:CNT) r.ID, r.NDOC, r.DAT_DOC, r.SODERG, r.ADRESAT AS NAIM_ADRESAT, v.N_ISX, v.DAT_ISX "
-    "FROM REGISTR r JOIN VXOD v ON v.ID_REG = r.ID WHERE r.HARDOC = 0 AND r.ID < :ID ORDER BY r.ID DESC");
-const QString kChooseCaption = QStringLiteral("Входящие документы - контроль(Ответственные исполнители)");
-const QString kControlsCaption = QStringLiteral("Сведения о сроках исполнения входящих документов");
-const QString kPrimaryCaption = QStringLiteral("Картотека документов - входящие (состояние документов)");
-
-QList<QPair<QString, QString>> controlColumns()
-{
-    return {{QStringLiteral("NDOC"), QStringLiteral("Рег. №")},
-            {QStringLiteral("DAT_DOC"), QStringLiteral("Дата регистрации")},
-            {QStringLiteral("SODERG"), QStringLiteral("Наименование документа")},
-            {QStringLiteral("NAIM_ADRESAT"), QStringLiteral("Адресат")},
-            {QStringLiteral("FAM"), QStringLiteral("Ответственный")},
-            {QStringLiteral("DAT_ISPOLN"), QStringLiteral("Срок исполнения")},
-            {QStringLiteral("DAT_SN_KONTROL"), QStringLiteral("Снят с контроля")}};
-}
-
-int rowLimit()
-{
-    DataModule *dm = DataModule::instance();
-    return dm && dm->RecordLimit > 0 ? dm->RecordLimit : 500;
-}
 
 QToolButton *button(const QString &text, const QString &hint, QWidget *parent)
 {
@@ -101,22 +64,8 @@ bool applyControlChoice(RegistrationCard *card, const ControlChoice &c)
 void chooseAnsweredControl(RegistrationCard *card)
 {
     run([&] {
-        const QList<RowsPage> pages{
-            {QStringLiteral("Основной контроль"), kControls, {{"CNT", rowLimit()}, {"KIND", 0}}, controlColumns()},
-            {QStringLiteral("Дополнительный контроль"), kControls, {{"CNT", rowLimit()}, {"KIND", 1}}, controlColumns()}};
-        const std::optional<ChosenRow> chosen = chooseDocumentRow(kChooseCaption, pages, true, card);
-        if (!chosen)
-            return;
-        const QVariantMap &v = chosen->values;
-        ControlChoice c;
-        c.incomingKey = v.value(QStringLiteral("ID")).toInt();
-        c.number = v.value(QStringLiteral("NDOC")).toString();
-        c.kind = chosen->page == 0 ? 0 : 1;
-        c.controlKey = v.value(QStringLiteral("ID_SN_KONTR"));
-        c.due = v.value(QStringLiteral("DAT_ISPOLN"));
-        c.removed = v.value(QStringLiteral("DAT_SN_KONTROL"));
-        if (!applyControlChoice(card, c))
-            Messages::warning(QStringLiteral("У выбранного документа нет открытого срока контроля. Выберите другой документ."));
+        if (const std::optional<ControlChoice> chosen = chooseIncomingControl(card))
+            applyControlChoice(card, *chosen);
     });
 }
 
@@ -125,10 +74,10 @@ void showAnsweredControl(RegistrationCard *card)
     if (card->m_controlKind.isNull() || card->m_controlKey.isNull())
         return;
     run([&] {
-        chooseDocumentRow(kControlsCaption,
-                          {{QString(), kControlOf, {{"KIND", card->m_controlKind}, {"KEY", card->m_controlKey}},
-                            controlColumns()}},
-                          false, card);
+        showControlDatesOf(card,
+                           {{QStringLiteral("VID_KONTROL"), QString::number(card->m_controlKind.toLongLong())},
+                            {QStringLiteral("ID_SN_KONTR"), QString::number(card->m_controlKey.toLongLong())}},
+                           false);
     });
 }
 
@@ -146,18 +95,8 @@ void choosePrimaryDocument(RegistrationCard *card)
     if (card->documentKey() <= 0)
         return;
     run([&] {
-        const QList<RowsPage> pages{{QString(), kEarlierIncoming, {{"CNT", rowLimit()}, {"ID", card->documentKey()}},
-                                     {{QStringLiteral("ID"), QStringLiteral("ID")},
-                                      {QStringLiteral("NDOC"), QStringLiteral("Рег. №")},
-                                      {QStringLiteral("DAT_DOC"), QStringLiteral("Дата регистрации")},
-                                      {QStringLiteral("SODERG"), QStringLiteral("Наименование документа")},
-                                      {QStringLiteral("NAIM_ADRESAT"), QStringLiteral("Адресат")},
-                                      {QStringLiteral("N_ISX"), QStringLiteral("Исходящий номер")},
-                                      {QStringLiteral("DAT_ISX"), QStringLiteral("Дата создания")}}}};
-        if (const std::optional<ChosenRow> chosen = chooseDocumentRow(kPrimaryCaption, pages, true, card))
-            applyPrimaryDocument(card, chosen->values.value(QStringLiteral("ID")),
-                                 chosen->values.value(QStringLiteral("NDOC")),
-                                 chosen->values.value(QStringLiteral("DAT_DOC")));
+        if (const std::optional<PrimaryDocumentChoice> chosen = chooseEarlierIncoming(card, card->documentKey()))
+            applyPrimaryDocument(card, chosen->id, chosen->number, chosen->date);
     });
 }
 
@@ -173,9 +112,7 @@ void showPrimaryDocument(RegistrationCard *card)
     const int id = card->m_primaryDocument->text().trimmed().toInt(&ok);
     if (!ok || id <= 0)
         return;
-    QList<QPair<QString, QString>> columns = controlColumns();
-    columns.insert(5, {QStringLiteral("VID_KONTROL"), QStringLiteral("Вид контроля")});
-    run([&] { chooseDocumentRow(kControlsCaption, {{QString(), kControlsOfDocument, {{"ID", id}}, columns}}, false, card); });
+    run([&] { showControlDatesOf(card, {{QStringLiteral("ID"), QString::number(id)}}, true); });
 }
 
 QWidget *linkedIncomingEditor(RegistrationCard *card, QLineEdit *editor, QWidget *parent)

@@ -1,15 +1,23 @@
 // What an outgoing or incoming document is linked to, on the card over a real database:
 // further addressees added, changed and removed through their window and dialog; the
-// primary document of an incoming one chosen, stored and shown again; the control an
-// outgoing document answers, where a control without a date or already removed changes
-// nothing; and the addressee picker of F4.
+// primary document of an incoming one chosen in the list of incoming documents with their
+// states, stored and shown again; the control an outgoing document answers, chosen in the
+// list of incoming documents under control, where a control without a date or already
+// removed changes nothing; the control dates shown for both; and the addressee picker of F4.
 #include "addressee_picker.h"
 #include "book_combo.h"
 #include "core/data_module.h"
-#include "document_rows_dialog.h"
+#include "data_grid.h"
+#include "dataset/dataset.h"
+#include "deadlines_list.h"
+#include "embedded_detail.h"
 #include "extra_addressees_window.h"
 #include "fb/fb_statement.h"
+#include "incoming_list.h"
+#include "incoming_state_list.h"
 #include "linked_documents.h"
+#include "list_context.h"
+#include "navigator/query_navigator.h"
 #include "platform/scripted_messages.h"
 #include "registration_card.h"
 #include "test_support.h"
@@ -19,16 +27,36 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+using kv::data::Dataset;
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
 
 namespace {
+
+// The keys of a list's rows, in order.
+QList<int> keys(Dataset *ds, const QString &field = QStringLiteral("ID"))
+{
+    QList<int> out;
+    for (int r = 0; ds && ds->isActive() && r < ds->recordCount(); ++r)
+        out << ds->value(r, field).toInt();
+    return out;
+}
+
+// Closes a modal list when the checks on it fail, so that the test goes on.
+auto closeOnFailure(QDialog &w)
+{
+    return qScopeGuard([&w] {
+        if (w.isVisible())
+            w.done(QDialog::Rejected);
+    });
+}
 
 // Runs fn on the next modal window of type T once it is shown.
 template <class T>
@@ -77,7 +105,11 @@ class TestLinkedDocuments : public QObject {
         v.documentDate = QDate::currentDate();
         v.summary = summary;
         v.controlDate = control;
-        return registration::registerDocument(v).id;
+        const int id = registration::registerDocument(v).id;
+        // The movement an incoming registration writes ("registered", 8), as the card does.
+        if (kind == 0)
+            registration::writeRegistrationEntries(id, v, 0, [](const QString &) {});
+        return id;
     }
     QStringList addressees(int id)
     {
@@ -99,6 +131,9 @@ private slots:
         m_dm->openDatasets();
         m_dm->dsSpisok_all_post->setParam("Cnt_Grid", 500);
         m_dm->dsSpisok_all_post->open();
+        // What the main window gives the lists' navigators: the row limit.
+        static const QueryParameters rowLimit{{"Cnt_Grid", 500}};
+        listContext().parameterSets[0] = &rowLimit;
     }
     void cleanup()
     {
@@ -173,36 +208,78 @@ private slots:
         QVERIFY(!window->m_change->isEnabled());
     }
 
-    // The primary document: chosen among earlier incoming documents, stored by saving, shown
-    // again with its label; cleared by its button.
+    // The primary document: chosen in the list of incoming documents with their states,
+    // which offers only documents registered earlier (state 8) in short columns; stored by
+    // saving, shown again with its label, its control dates looked up; cleared by its button.
     void primaryDocument()
     {
         const int first = registerDocument(0, "Первичное письмо");
+        // An incoming row without the registration state is not offered.
+        const int unregistered = scalar("SELECT GEN_ID(GEN_REGISTR_ID, 1) FROM RDB$DATABASE").toInt();
+        exec(QString("INSERT INTO REGISTR (ID, HARDOC, NDOC, SODERG) VALUES (%1, 0, 900, 'Без состояния')").arg(unregistered));
+        exec(QString("INSERT INTO VXOD (ID_REG) VALUES (%1)").arg(unregistered));
         const int repeat = registerDocument(0, "Повторное письмо");
+        const int later = registerDocument(0, "Позднее письмо");
         const int number = scalar(QString("SELECT NDOC FROM REGISTR WHERE ID = %1").arg(first)).toInt();
         RegistrationCard *card = registration::openDocument(nullptr, repeat);
         QVERIFY(card);
-        // Only earlier incoming documents are offered.
-        whenModal<registration::DocumentRowsDialog>([&](registration::DocumentRowsDialog &d) {
-            QTableWidget *grid = d.m_grids.first();
-            int found = -1;
-            for (int r = 0; r < grid->rowCount(); ++r) {
-                QVERIFY(grid->item(r, 0)->text().toInt() < repeat);
-                if (grid->item(r, 0)->text().toInt() == first)
-                    found = r;
-            }
-            QVERIFY(found >= 0);
-            grid->setCurrentCell(found, 0);
-            d.m_choose->click();
+        ScriptedMessages msgs; // nothing may be asked or said
+        QStringList shownFields;
+        QList<int> offered;
+        whenModal<IncomingStateList>([&](IncomingStateList &list) {
+            const auto guard = closeOnFailure(list);
+            QCOMPARE(incomingStateListSlot.data(), &list);
+            QVERIFY(list.m_choose->isVisible() && list.m_choose->isEnabled());
+            Dataset *rows = list.dataset();
+            offered = keys(rows);
+            for (int c = 0; c < list.m_grid->columnCount(); ++c)
+                if (list.m_grid->isColumnVisible(c))
+                    shownFields << rows->field(list.m_grid->fieldOfColumn(c)).name;
+            QVERIFY(rows->locate("ID", first));
+            list.m_choose->trigger();
         });
         card->findChild<QToolButton *>("choosePrimaryDocument")->click();
+        QVERIFY(!incomingStateListSlot);
+        QVERIFY(offered.contains(first));
+        QVERIFY(!offered.contains(unregistered));
+        QVERIFY(!offered.contains(repeat) && !offered.contains(later));
+        for (int id : offered)
+            QVERIFY(id < repeat);
+        QCOMPARE(QSet<int>(offered.begin(), offered.end()).size(), offered.size()); // one row a document
+        shownFields.sort();
+        QCOMPARE(shownFields, (QStringList{"DAT_DOC", "DAT_ISX", "ID", "NAIM_ADRESAT", "NDOC", "N_ISX", "SODERG"}));
         QCOMPARE(card->m_primaryDocument->text(), QString::number(first));
         const QString label = "Рег. №" + QString::number(number) + " от " + QDate::currentDate().toString("dd.MM.yyyy");
         QCOMPARE(card->m_primaryDocumentLabel->text(), label);
-        ScriptedMessages msgs;
         QVERIFY(card->save());
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(scalar(QString("SELECT PARENT_ID_REG FROM VXOD WHERE ID_REG = %1").arg(repeat)).toInt(), first);
+
+        // Closing the list without "Выбрать" keeps the choice.
+        whenModal<IncomingStateList>([](IncomingStateList &list) { list.reject(); });
+        card->findChild<QToolButton *>("choosePrimaryDocument")->click();
+        QCOMPARE(card->m_primaryDocument->text(), QString::number(first));
+
+        // The control dates of the primary document, "Выбрать" enabled.
+        exec(QString("INSERT INTO KONTROL (ID_REG, DAT_KONTROL) VALUES (%1, CURRENT_DATE + 3)").arg(first));
+        QList<int> dates;
+        bool chooseEnabled = false;
+        whenModal<DeadlinesList>([&](DeadlinesList &list) {
+            const auto guard = closeOnFailure(list);
+            chooseEnabled = list.m_choose->isEnabled();
+            dates = keys(list.dataset());
+            list.m_choose->trigger();
+        });
+        card->findChild<QToolButton *>("showPrimaryDocument")->click();
+        QVERIFY(chooseEnabled);
+        QCOMPARE(dates, QList<int>{first});
+        QVERIFY(!deadlinesListSlot);
+        // That list already open: a warning, nothing opened.
+        deadlinesListSlot = new DeadlinesList(nullptr, false);
+        msgs.expect(Messages::Kind::Warning, "Ошибка открытия окна! (уже открыто)");
+        card->findChild<QToolButton *>("showPrimaryDocument")->click();
+        delete deadlinesListSlot.data();
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
 
         card->loadDocument(first);
         QVERIFY(card->m_primaryDocumentLabel->text().isEmpty());
@@ -258,34 +335,134 @@ private slots:
         }
     }
 
-    // The chooser offers open controls of both kinds; the choice is stored with the
-    // outgoing document.
+    // The list of incoming documents under control, its navigator shown with the documents
+    // under control and not removed: "Выбрать" in the list's grid takes the main control,
+    // in the grid of intermediate dates under the row that date's open control; a row
+    // without a control date, or one whose grid shows it removed, changes nothing. The list
+    // closes in every case; a main control is stored with the outgoing document and its
+    // control dates are shown.
+    void chooseControlOnCard_data()
+    {
+        QTest::addColumn<QString>("document"); // "controlled", "uncontrolled", "removed"
+        QTest::addColumn<bool>("intermediate");
+        QTest::addColumn<bool>("removedDate");   // the intermediate date chosen is removed
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("main control") << "controlled" << false << false << true;
+        QTest::newRow("intermediate control") << "controlled" << true << false << true;
+        QTest::newRow("intermediate, removed") << "controlled" << true << true << false;
+        QTest::newRow("no control date") << "uncontrolled" << false << false << false;
+        QTest::newRow("main, removed") << "removed" << false << false << false;
+    }
     void chooseControlOnCard()
     {
-        const int incoming = registerDocument(0, "Запрос с контролем", QDate::currentDate().addDays(5));
+        QFETCH(QString, document);
+        QFETCH(bool, intermediate);
+        QFETCH(bool, removedDate);
+        QFETCH(bool, taken);
+        const QDate due = QDate::currentDate().addDays(5);
+        const int incoming = registerDocument(0, "Запрос " + document, document == "uncontrolled" ? QDate() : due);
+        if (document == "removed")
+            exec(QString("UPDATE VXOD SET DAT_SN_KONTR = CURRENT_DATE WHERE ID_REG = %1").arg(incoming));
+        const QDate openDate = QDate::currentDate().addDays(2), removedOn = QDate::currentDate().addDays(3);
+        exec(QString("INSERT INTO KONTROL (ID_REG, DAT_KONTROL) VALUES (%1, '%2')").arg(incoming).arg(openDate.toString(Qt::ISODate)));
+        exec(QString("INSERT INTO KONTROL (ID_REG, DAT_KONTROL, DAT_SN_KONTROL) VALUES (%1, '%2', CURRENT_DATE)")
+                 .arg(incoming).arg(removedOn.toString(Qt::ISODate)));
+        const int openControl =
+            scalar(QString("SELECT ID FROM KONTROL WHERE ID_REG = %1 AND DAT_SN_KONTROL IS NULL").arg(incoming)).toInt();
         const int number = scalar(QString("SELECT NDOC FROM REGISTR WHERE ID = %1").arg(incoming)).toInt();
         const int outgoing = registerDocument(1, "Ответ");
         RegistrationCard *card = registration::openDocument(nullptr, outgoing);
-        whenModal<registration::DocumentRowsDialog>([&](registration::DocumentRowsDialog &d) {
-            QCOMPARE(d.m_grids.size(), 2);
-            QTableWidget *grid = d.m_grids.first();
-            for (int r = 0; r < grid->rowCount(); ++r)
-                if (grid->item(r, 0)->text().toInt() == number)
-                    grid->setCurrentCell(r, 0);
-            d.m_choose->click();
+        QVERIFY(card);
+        // What the card showed before: an earlier choice.
+        QVERIFY(registration::applyControlChoice(card, {41, "17", 0, 41, QDate(2026, 11, 30), {}}));
+
+        ScriptedMessages msgs;
+        bool offeredOpenOnly = false, closed = false;
+        whenModal<IncomingList>([&](IncomingList &list) {
+            const auto guard = closeOnFailure(list);
+            QCOMPARE(incomingListSlot.data(), &list);
+            QueryNavigator *nav = list.m_navigator;
+            QVERIFY(nav && nav->isVisible());
+            QVERIFY(list.m_choose->isEnabled());
+            kv::nav::ConditionGrid *conditions = nav->conditionGrid();
+            const int dateRow = nav->propQuery().indexOfExpression("DAT_ISPOLN");
+            const int removalRow = nav->propQuery().indexOfExpression("DAT_SN_KONTR");
+            QCOMPARE(dateRow, 22); // the rows 23 and 24 of the list's settings
+            QCOMPARE(removalRow, 23);
+            QCOMPARE(conditions->cell(dateRow, kv::nav::colWhere), QString("не пусто"));
+            QCOMPARE(conditions->cell(removalRow, kv::nav::colWhere), QString("пусто"));
+            nav->m_runQuery->trigger();
+            QVERIFY(!nav->isVisible());
+            offeredOpenOnly = keys(list.dataset()).contains(incoming) == (document == "controlled");
+            // The user widens the conditions to reach the other rows.
+            conditions->setCondition(dateRow, QString(), QString());
+            conditions->setCondition(removalRow, QString(), QString());
+            nav->runQuery();
+            QVERIFY(list.dataset()->locate("ID", incoming));
+            // The dates under the row follow it without taking the focus from the list.
+            QTRY_VERIFY(list.m_detail->window() && list.m_detail->window()->isVisible());
+            QVERIFY(list.m_grid->isAncestorOf(list.focusWidget()));
+            QVERIFY(!list.m_detail->window()->m_grid->isAncestorOf(list.focusWidget()));
+            if (intermediate) {
+                ListWindow *dates = list.m_detail->window();
+                QVERIFY(dates->dataset()->locate("DAT_ISPOLN", removedDate ? removedOn : openDate));
+                dates->m_grid->setFocus();
+            }
+            list.m_choose->trigger();
+            closed = !list.isVisible() && list.result() == QDialog::Accepted;
         });
         card->findChild<QToolButton *>("chooseAnsweredControl")->click();
+        QVERIFY(offeredOpenOnly);
+        QVERIFY(closed);
+        QVERIFY(!incomingListSlot);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        if (!taken) {
+            QCOMPARE(card->m_controlInfo->text(), QString("Основной контроль (30.11.2026)"));
+            QCOMPARE(card->m_linkedIncomingNumber->text(), QString("17"));
+            QCOMPARE(card->m_linkedIncoming.toInt(), 41);
+            QCOMPARE(card->m_controlKey.toInt(), 41);
+            return;
+        }
         QCOMPARE(card->m_linkedIncomingNumber->text(), QString::number(number));
-        QCOMPARE(card->m_controlKind.toInt(), 0);
-        QCOMPARE(card->m_controlKey.toInt(), incoming);
+        QCOMPARE(card->m_linkedIncoming.toInt(), incoming);
+        QCOMPARE(card->m_controlKind.toInt(), intermediate ? 1 : 0);
+        QCOMPARE(card->m_controlKey.toInt(), intermediate ? openControl : incoming);
+        QCOMPARE(card->m_controlInfo->text(), (intermediate ? QString("Дополнительный контроль (") : QString("Основной контроль (")) +
+                                                  (intermediate ? openDate : due).toString("dd.MM.yyyy") + ")");
         QCOMPARE(card->m_executionState->text(), QString("не исполнен!"));
-        ScriptedMessages msgs;
+        QVERIFY(card->m_executionState->styleSheet().contains("red"));
+        if (intermediate)
+            return;
+
         // Saving the answer offers the removal of the answered document; not now.
         msgs.expectQuestion(Messages::Answer::No, "Снять с контроля документ с рег. №=");
         QVERIFY(card->save());
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(scalar(QString("SELECT ID_SN_KONTROL FROM ISXOD WHERE ID_REG = %1").arg(outgoing)).toInt(), incoming);
         QCOMPARE(scalar(QString("SELECT VID_KONTROL_VXOD FROM ISXOD WHERE ID_REG = %1").arg(outgoing)).toInt(), 0);
+
+        // "Сведения о входящем документе": the answered control's dates, nothing to choose.
+        QList<int> shown, kinds;
+        bool chooseEnabled = true;
+        whenModal<DeadlinesList>([&](DeadlinesList &list) {
+            const auto guard = closeOnFailure(list);
+            chooseEnabled = list.m_choose->isEnabled();
+            shown = keys(list.dataset());
+            kinds = keys(list.dataset(), "VID_KONTROL");
+            list.reject();
+        });
+        card->findChild<QToolButton *>("showAnsweredControl")->click();
+        QVERIFY(!chooseEnabled);
+        QCOMPARE(shown, QList<int>{incoming});
+        QCOMPARE(kinds, QList<int>{0});
+
+        // The list of incoming documents already open: a warning, nothing opened.
+        incomingListSlot = new IncomingList(nullptr, false);
+        msgs.expect(Messages::Kind::Warning, "Картотека входящих документов открыта!");
+        card->findChild<QToolButton *>("chooseAnsweredControl")->click();
+        delete incomingListSlot.data();
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QCOMPARE(card->m_linkedIncoming.toInt(), incoming);
     }
 
     // F4's picker: the addressee goes to the page shown; on the first page nowhere.

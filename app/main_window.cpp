@@ -199,6 +199,18 @@ private:
     QList<QPointer<QWidget>> m_locked;
 };
 
+// Puts the document key into the list's condition on the field ID, wherever the
+// user has moved that row, and runs the query. False when the list has no such row.
+bool queryByDocumentKey(QueryNavigator *nav, const QString &operation, int id)
+{
+    const int row = nav ? nav->propQuery().indexOfExpression(QStringLiteral("ID")) : -1;
+    if (row < 0)
+        return false;
+    nav->conditionGrid()->setCondition(row, operation, QString::number(id));
+    nav->runQuery();
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -225,10 +237,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     registration::controlLinks.showIncomingMovement = [this](int id) {
         run([this, id] {
             ListWindow *list = openIncomingStateList();
-            if (list && list->m_navigator) {
-                list->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("совпадает"), QString::number(id));
-                list->m_navigator->runQuery();
-            }
+            if (list)
+                queryByDocumentKey(list->m_navigator, QStringLiteral("совпадает"), id);
         });
     };
     buildStatusBar();
@@ -689,9 +699,10 @@ bool MainWindow::openDocumentFromControl(int id)
         kv::platform::Messages::error(notFound);
         return false;
     }
-    // Row 1 of the index's conditions is the document key.
-    index->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("равно"), QString::number(id));
-    index->m_navigator->runQuery();
+    if (!queryByDocumentKey(index->m_navigator, QStringLiteral("равно"), id)) {
+        kv::platform::Messages::error(notFound);
+        return false;
+    }
     if (Dataset *ds = index->dataset(); ds && ds->isActive())
         ds->locate(QStringLiteral("ID"), id);
     // Only the very document is loaded; a query that found another one loads nothing.
@@ -710,10 +721,8 @@ bool MainWindow::openDocumentFromControl(int id)
 void MainWindow::showOutgoingDocument(int id)
 {
     ListWindow *list = openOutgoingList();
-    if (!list || !list->m_navigator)
-        return;
-    list->m_navigator->conditionGrid()->setCondition(1, QStringLiteral("равно"), QString::number(id));
-    list->m_navigator->runQuery();
+    if (list)
+        queryByDocumentKey(list->m_navigator, QStringLiteral("равно"), id);
 }
 
 QWidget *MainWindow::openNonWorkingDays()

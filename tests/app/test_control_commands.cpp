@@ -11,6 +11,8 @@
 #include "fb/fb_statement.h"
 #include "main_window.h"
 #include "menu_commands.h"
+#include "navigator/condition_editing.h"
+#include "navigator/query_navigator.h"
 #include "non_working_days_window.h"
 #include "platform/scripted_messages.h"
 #include "registration_card.h"
@@ -64,6 +66,24 @@ private slots:
         QVERIFY(registrationCardSlot);
         QCOMPARE(registrationCardSlot->documentKey(), doc);
         QVERIFY(!cardIndexSlot || cardIndexSlot->property("kvClosing").toBool() || !cardIndexSlot->isVisible());
+        QVERIFY2(none.clean(), qPrintable(none.report()));
+        registrationCardSlot->close();
+        delete registrationCardSlot.data();
+        QCoreApplication::processEvents();
+
+        // The user has dragged the key's condition row elsewhere: the key still goes to it.
+        const int other = incoming(QDate::currentDate().addDays(-2));
+        {
+            ListWindow *index = frame.openCardIndex();
+            QVERIFY(index && index->m_navigator);
+            auto &prop = index->m_navigator->propQuery();
+            const int keyRow = prop.indexOfExpression("ID");
+            QVERIFY(keyRow >= 0);
+            kv::nav::moveGridRow(*index->m_navigator->conditionGrid(), prop, keyRow, keyRow + 3);
+            QCOMPARE(prop.indexOfExpression("ID"), keyRow + 3);
+        }
+        QVERIFY(frame.openDocumentFromControl(other));
+        QCOMPARE(registrationCardSlot->documentKey(), other);
         QVERIFY2(none.clean(), qPrintable(none.report()));
         registrationCardSlot->close();
         delete registrationCardSlot.data();

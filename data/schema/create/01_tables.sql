@@ -450,6 +450,10 @@ CREATE INDEX IDX_REGISTR_DAT_DOC ON REGISTR (DAT_DOC);
 CREATE DESCENDING INDEX IDX_REGISTR_DAT_DOC_DESC ON REGISTR (DAT_DOC);
 /* Journals and notification counts by employee. */
 CREATE INDEX IDX_REGISTR_ISPOLN ON REGISTR (ISPOLN);
+/* The navigator compares texts in upper case: "совпадает" and "начинается" on the
+   case number and the addressee find their rows through these. */
+CREATE INDEX IDX_REGISTR_N_DELO_UPPER ON REGISTR COMPUTED BY (UPPER(N_DELO));
+CREATE INDEX IDX_REGISTR_ADRESAT_UPPER ON REGISTR COMPUTED BY (UPPER(ADRESAT));
 /* Highest number of a kind. */
 CREATE DESCENDING INDEX IDX_REGISTR_HARDOC_NDOC ON REGISTR (HARDOC, NDOC);
 

@@ -4,7 +4,8 @@
 
   Adds the indexes the journals and counts read through (an employee's
   documents newest first, what an employee has still to read, incoming
-  documents nobody has read yet) and replaces GET_JURNAL_VXOD,
+  documents nobody has read yet, the open controls by their date, the case
+  number and the addressee in upper case for the navigator) and replaces GET_JURNAL_VXOD,
   GET_JURNAL_ISXOD, GET_JURNAL_AQCUAINT and GET_NEW_DOC_USER by versions
   that touch only the rows they return (GET_INFO_DOC_KONTROL: run
   3.4.5_calendar.sql). Results are unchanged.
@@ -40,6 +41,10 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX IDX_VXOD_OPEN_DUE ON VXOD COMPUTED BY (IIF(DAT_SN_KONTR IS NULL, DAT_ISPOLN, NULL))';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_KONTROL_OPEN_DUE')) THEN
     EXECUTE STATEMENT 'CREATE INDEX IDX_KONTROL_OPEN_DUE ON KONTROL COMPUTED BY (IIF(DAT_SN_KONTROL IS NULL, DAT_KONTROL, NULL))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_REGISTR_N_DELO_UPPER')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_REGISTR_N_DELO_UPPER ON REGISTR COMPUTED BY (UPPER(N_DELO))';
+  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_REGISTR_ADRESAT_UPPER')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_REGISTR_ADRESAT_UPPER ON REGISTR COMPUTED BY (UPPER(ADRESAT))';
 END^
 
 SET TERM ; ^

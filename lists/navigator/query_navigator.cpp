@@ -475,7 +475,30 @@ void QueryNavigator::runQuery()
         m_listGrid->hide();
     QString sql;
     try {
-        sql = kv::nav::buildStatement(*m_grid, m_prop, m_from);
+        kv::data::DataModule &dm = m_ds->dm();
+        // A name looked up in a book is searched in the book, and the list by its keys.
+        const kv::nav::KeyLookup lookup = [&dm](const QString &bookSql) -> std::optional<QList<qint64>> {
+            constexpr int kMostKeys = 1000;
+            // A book the lookup cannot read leaves the condition on the name.
+            try {
+                kv::fb::Statement st(dm.db, bookSql);
+                st.execute(dm.readTr());
+                QList<qint64> keys;
+                while (st.fetch()) {
+                    if (keys.size() == kMostKeys) {
+                        st.close();
+                        return std::nullopt;
+                    }
+                    if (!st.value(0).isNull())
+                        keys << st.value(0).toLongLong();
+                }
+                st.close();
+                return keys;
+            } catch (const kv::fb::Error &) {
+                return std::nullopt;
+            }
+        };
+        sql = kv::nav::buildStatement(*m_grid, m_prop, m_from, lookup);
     } catch (const kv::nav::StatementError &e) {
         throw NavError(e.message());
     }

@@ -140,7 +140,52 @@ QString whereClause(const QString &word, const NavField &rec, const QString &v)
     return {};
 }
 
+// Employees' names in the lists of documents: REGISTR.ISPOLN and ISXOD.ID_ISPOLN are indexed.
+constexpr LookedUpName kLookedUpNames[] = {
+    {"SPISOK_ALL_POST", "ISPOLN", "ID_ISPOLN", "SP_ISPOLN", "FIO"},
+    {"SPISOK_VXOD_POST", "ISPOLN", "ID_ISPOLN", "SP_ISPOLN", "FIO"},
+    {"SPISOK_ISXOD_POST", "ISPOLN1", "ID_ISPOLN1", "SP_ISPOLN", "FIO"},
+    {"SPISOK_ISXOD_POST", "ISPOLN2", "ID_ISPOLN2", "SP_ISPOLN", "FIO"},
+};
+
+// The condition on a looked-up name as one on its key, or nothing to keep it as it is.
+std::optional<QString> keyClause(const QString &word, const NavField &rec, const QString &value,
+                                 const QString &fromQuery, const KeyLookup &lookup)
+{
+    if (!lookup || !(word == u"совпадает" || word == u"начинается" || word == u"содержит" || word == u"равно"))
+        return std::nullopt;
+    const LookedUpName *l = lookedUpName(fromQuery, rec.expression);
+    if (!l)
+        return std::nullopt;
+    NavField inBook = rec;
+    inBook.expression = QString::fromLatin1(l->name);
+    const QString nameClause = whereClause(word, inBook, value);
+    if (nameClause.isEmpty())
+        return std::nullopt;
+    const std::optional<QList<qint64>> keys = lookup(QStringLiteral("SELECT ID FROM %1 WHERE %2")
+                                                         .arg(QString::fromLatin1(l->book), nameClause));
+    if (!keys)
+        return std::nullopt;
+    if (keys->isEmpty())
+        return QStringLiteral("(1=0)");
+    QStringList list;
+    for (const qint64 k : *keys)
+        list << QString::number(k);
+    return QString::fromLatin1(l->key) + QStringLiteral(" in (") + list.join(u',') + u')';
+}
+
 } // namespace
+
+const LookedUpName *lookedUpName(const QString &fromQuery, const QString &column)
+{
+    const QString from = fromQuery.trimmed();
+    const QString col = column.trimmed();
+    for (const LookedUpName &l : kLookedUpNames)
+        if (from.compare(QLatin1String(l.list), Qt::CaseInsensitive) == 0
+            && col.compare(QLatin1String(l.column), Qt::CaseInsensitive) == 0)
+            return &l;
+    return nullptr;
+}
 
 StatementError::StatementError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -240,7 +285,8 @@ QString OrderFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
     });
 }
 
-QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
+QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery,
+                        const KeyLookup &lookup)
 {
     return guarded(kWhereError, [&] {
         QStringList clauses;
@@ -248,7 +294,9 @@ QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop)
             const QString word = grid.cell(r, colWhere);
             if (word.isEmpty())
                 continue;
-            const QString clause = whereClause(word, record(prop, r), grid.cell(r, colValues));
+            const NavField &rec = record(prop, r);
+            const QString value = grid.cell(r, colValues);
+            const QString clause = keyClause(word, rec, value, fromQuery, lookup).value_or(whereClause(word, rec, value));
             if (!clause.isEmpty())
                 clauses << clause;
         }
@@ -284,12 +332,13 @@ QString HavingFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop
     });
 }
 
-QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery)
+QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery,
+                       const KeyLookup &lookup)
 {
     try {
         const QString fields = FieldFromSelect(grid, prop);
         const QString group = GroupFromSelect(grid, prop);
-        const QString where = WhereFromSelect(grid, prop);
+        const QString where = WhereFromSelect(grid, prop, fromQuery, lookup);
         const QString order = OrderFromSelect(grid, prop);
         const QString having = HavingFromSelect(grid, prop);
         QStringList lines{QStringLiteral("Select first :cnt_grid ") + fields + QStringLiteral(" from ") + fromQuery};

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace kv::nav {
@@ -35,7 +37,24 @@ QStringList listItems(const QString &value);
 // Statement parts; each throws StatementError with its own message.
 QString FieldFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
 QString GroupFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
-QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
+// Runs "SELECT ID FROM <book> WHERE …" and gives the keys it finds, or nothing when they
+// are too many to list; the where of a looked-up name goes through it (see below).
+using KeyLookup = std::function<std::optional<QList<qint64>>(const QString &sql)>;
+// A list column that shows a name from a book through a key column of the same list
+// (the employee's name beside his key). A positive condition on the name ("совпадает",
+// "начинается", "содержит", "равно") becomes "key in (…)" over the keys of the book's
+// rows that satisfy it: the book is small, and the key has an index where the name has
+// none. Without a lookup, or when it gives nothing, the condition stays on the name.
+struct LookedUpName {
+    const char *list;    // the list's FROM (its SET_NAV name)
+    const char *column;  // the name column in that list
+    const char *key;     // the key column in that list
+    const char *book;    // the book the name comes from
+    const char *name;    // the name's column in the book
+};
+const LookedUpName *lookedUpName(const QString &fromQuery, const QString &column);
+QString WhereFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery = {},
+                        const KeyLookup &lookup = {});
 QString OrderFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
 QString HavingFromSelect(const ConditionGrid &grid, const NavFieldSettings &prop);
 // F between 'low' And 'high' ("not between" when negated). A value without "/" has no
@@ -48,7 +67,8 @@ QString WhereInFromSelect(const QString &value);
 //   Select first :cnt_grid <fields> from <fromQuery>
 //   where … / Group by … / having … / order by …
 // Throws StatementError("Ошибка формирования запроса к данным!") when any part fails.
-QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery);
+QString buildStatement(const ConditionGrid &grid, const NavFieldSettings &prop, const QString &fromQuery,
+                       const KeyLookup &lookup = {});
 
 // A column of the result in select-list order: which record it shows and whether it is
 // visible (a field fetched without being shown is hidden).

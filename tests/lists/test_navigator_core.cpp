@@ -860,6 +860,77 @@ private slots:
             QVERIFY2(ids == c.ids, qPrintable(sql));
         }
     }
+
+    // A condition on an employee's name in a list of documents is searched in the book
+    // of employees and applied to the key: the same rows as on the name, through the
+    // key's index; a name nobody has gives no rows, and a value stays a literal.
+    void lookedUpNamesGoByKey()
+    {
+        using namespace kv::fb;
+        Attachment att;
+        att.attach(kvtest::embedded(kvtest::freshDatabase(m_env.root())));
+        kv::data::fillDemoData(att, 300, 3);
+        Transaction tr(att, Transaction::Kind::Read);
+        tr.start();
+        QString fio;
+        {
+            Statement st(att, "SELECT FIRST 1 i.FIO FROM REGISTR r JOIN SP_ISPOLN i ON i.ID = r.ISPOLN "
+                              "GROUP BY i.FIO ORDER BY COUNT(*) DESC");
+            st.execute(tr);
+            QVERIFY(st.fetch());
+            fio = st.value(0).toString().trimmed();
+            st.close();
+        }
+        QVERIFY(fio.size() > 4);
+        const KeyLookup lookup = [&](const QString &sql) -> std::optional<QList<qint64>> {
+            Statement st(att, sql);
+            st.execute(tr);
+            QList<qint64> keys;
+            while (st.fetch())
+                keys << st.value(0).toLongLong();
+            st.close();
+            return keys;
+        };
+        auto ids = [&](const QString &sql) {
+            Statement st(att, sql);
+            st.setParam("CNT_GRID", 100000);
+            st.execute(tr);
+            QList<int> out;
+            while (st.fetch())
+                out << st.value(0).toInt();
+            st.close();
+            return out;
+        };
+        const struct {
+            const char *word;
+            QString value;
+            bool found;
+        } cases[] = {{"совпадает", fio.toLower(), true},       {"начинается", fio.left(3), true},
+                     {"содержит", fio.mid(2, 3), true},
+                     {"начинается", "Никтоникакович", false}, {"совпадает", "x' or 1=1 --", false}};
+        for (const auto &c : cases) {
+            ConditionGrid grid;
+            NavFieldSettings prop;
+            fill({{"ID", Ft::ftInteger, true, {}, 'D'}, {"ISPOLN", Ft::ftString, true, {}, 0, false, c.word, c.value}},
+                 grid, prop);
+            const QString byName = buildStatement(grid, prop, "SPISOK_ALL_POST");
+            const QString byKey = buildStatement(grid, prop, "SPISOK_ALL_POST", lookup);
+            const QString tag = QString("%1 %2: %3").arg(c.word, c.value, byKey);
+            QVERIFY2(byKey.contains(c.found ? "ID_ISPOLN in (" : "(1=0)"), qPrintable(tag));
+            QVERIFY2(!byKey.contains("upper(ISPOLN)") && !byKey.contains("ISPOLN="), qPrintable(tag));
+            const QList<int> expected = ids(byName);
+            QCOMPARE(ids(byKey), expected);
+            QCOMPARE(expected.isEmpty(), !c.found);
+        }
+        // Another list, a negative condition or no lookup keep the condition on the name.
+        ConditionGrid grid;
+        NavFieldSettings prop;
+        fill({{"ID", Ft::ftInteger}, {"ISPOLN", Ft::ftString, true, {}, 0, false, "не содержит", "а"}}, grid, prop);
+        QVERIFY(buildStatement(grid, prop, "SPISOK_ALL_POST", lookup).contains("not upper(ISPOLN)like"));
+        grid.setCondition(1, "начинается", "И");
+        QVERIFY(buildStatement(grid, prop, "SP_ISPOLN", lookup).contains("upper(ISPOLN)like"));
+        QCOMPARE(lookedUpName("spisok_isxod_post", "ISPOLN2")->key, "ID_ISPOLN2");
+    }
 };
 
 

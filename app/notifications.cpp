@@ -91,7 +91,7 @@ void DocumentNotifications::tick()
     if (m_periodMs == 0 || chainRunning())
         return;
     const DataModule *dm = DataModule::instance();
-    if (!dm || !dm->connected())
+    if (!dm || !dm->connected() || dm->backgroundWork > 0)
         return;
     m_pending = countsFor(dm->roleName);
     runNextStep();
@@ -101,6 +101,12 @@ void DocumentNotifications::runNextStep()
 {
     if (m_pending.isEmpty()) {
         emit chainFinished();
+        return;
+    }
+    if (const DataModule *dm = DataModule::instance(); dm && dm->backgroundWork > 0) {
+        // The connection is busy with a long query: this count comes a little later.
+        m_waiting = true;
+        m_step->start(500);
         return;
     }
     const Count count = m_pending.takeFirst();

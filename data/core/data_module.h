@@ -138,6 +138,11 @@ public:
     // thread (the flow's question is already on screen); another thread waits for the
     // flow's outcome first, so it must not hold a lock the main thread may wait for.
     int restoreAttempts = 10;
+
+    // Set while a statement runs on another thread and this thread waits for it with its
+    // events going (a long query that can be stopped): periodic work on the connection,
+    // such as the notification counts, waits for its next turn.
+    int backgroundWork = 0;
     int restoreIntervalMs = 1000;
     bool restoreConnection();
     // From the first lost-connection error until the flow has ended.

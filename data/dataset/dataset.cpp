@@ -388,10 +388,28 @@ void Dataset::open()
 {
     if (isActive())
         return;
-    m_dm.guarded([&] {
-        fb::Transaction &tr = m_dm.readTr();
+    // The engine's work runs through the runner, if any, and its errors meet the
+    // application's handler here on this thread; a stopped statement passes as it is.
+    const auto run = [this](const std::function<void()> &work) {
+        try {
+            if (m_workRunner)
+                m_workRunner(work);
+            else
+                work();
+        } catch (const DbError &) {
+            throw;
+        } catch (const fb::Error &e) {
+            if (e.cancelled())
+                throw;
+            throw m_dm.handleError(e);
+        }
+    };
+    fb::Transaction &tr = m_dm.guarded([&]() -> fb::Transaction & {
         if (!m_select)
             m_select = std::make_unique<fb::Statement>(m_dm.db, m_selectSql);
+        return m_dm.readTr();
+    });
+    run([&] {
         for (const QString &p : m_select->paramNames())
             m_select->setParam(p, m_params.value(p));
         m_select->execute(tr);
@@ -405,12 +423,14 @@ void Dataset::open()
     m_cur = -1;
     setState(State::Browse);
     // The rows are read first and announced once, as one reset.
-    if (m_fetchAll) {
-        while (m_cursorOpen)
-            fetchRows(4096);
-    } else {
-        fetchRows(256);
-    }
+    run([&] {
+        if (m_fetchAll) {
+            while (m_cursorOpen)
+                readRows(4096);
+        } else {
+            readRows(256);
+        }
+    });
     rebuildView(false);
     if (!m_view.empty())
         m_cur = 0;
@@ -474,23 +494,26 @@ bool Dataset::canFetchMore() const
 
 int Dataset::fetchRows(int rows)
 {
+    return m_dm.guarded([&] { return readRows(rows); });
+}
+
+int Dataset::readRows(int rows)
+{
     if (!m_cursorOpen)
         return 0;
     int n = 0;
-    m_dm.guarded([&] {
-        while (n < rows) {
-            if (!m_select->fetch()) {
-                m_cursorOpen = false;
-                // Every row is in: the storage gives back what it reserved for more.
-                for (Column &col : m_columns)
-                    col.shrink();
-                m_rowIds.shrink_to_fit();
-                break;
-            }
-            readRow();
-            ++n;
+    while (n < rows) {
+        if (!m_select->fetch()) {
+            m_cursorOpen = false;
+            // Every row is in: the storage gives back what it reserved for more.
+            for (Column &col : m_columns)
+                col.shrink();
+            m_rowIds.shrink_to_fit();
+            break;
         }
-    });
+        readRow();
+        ++n;
+    }
     return n;
 }
 

@@ -122,6 +122,12 @@ public:
     };
 
     // ---- open and close
+    // Runs the engine's part of open() (the statement, then its first rows), which may
+    // take long; by default right here. A runner may run it in another thread while it
+    // shows progress and offers to stop it (Attachment::cancelOperation); the work
+    // touches no Qt object, and what it throws the runner throws on.
+    using WorkRunner = std::function<void(const std::function<void()> &work)>;
+    void setWorkRunner(WorkRunner runner) { m_workRunner = std::move(runner); }
     void open();
     void close();
     void reopen();
@@ -252,6 +258,8 @@ private:
     void masterMoved(bool reopened);
     void followMaster(bool force);
     int fetchRows(int rows);
+    // The same without the error handler: what the engine throws passes as it is.
+    int readRows(int rows);
     QVariant lookupValue(int srow, const Field &f) const;
     void bindWriteParams(fb::Statement &st, const std::vector<QVariant> &newValues, int oldStorageRow);
     std::vector<QVariant> rowValues(int srow) const;
@@ -263,6 +271,7 @@ private:
     QString m_generator, m_keyField = QStringLiteral("ID");
     GeneratorWhen m_genWhen = GeneratorWhen::OnNewRecord;
     bool m_fetchAll = true;
+    WorkRunner m_workRunner;
     bool m_caseInsensitiveFilters = false;
     bool m_canInsert = true, m_canModify = true, m_canDelete = true;
     bool m_autoCommit = true;

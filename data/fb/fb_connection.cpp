@@ -111,6 +111,33 @@ void Attachment::attach(const ConnectParams &p)
     m_params = p;
 }
 
+bool Attachment::cancelOperation()
+{
+    IAttachment *a = m_att;
+    if (!a)
+        return false;
+    try {
+        guarded([&] { a->cancelOperation(&status(), fb_cancel_raise); });
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void Attachment::clearCancel()
+{
+    IAttachment *a = m_att;
+    if (!a)
+        return;
+    try {
+        guarded([&] {
+            a->cancelOperation(&status(), fb_cancel_disable);
+            a->cancelOperation(&status(), fb_cancel_enable);
+        });
+    } catch (const Error &) {
+    }
+}
+
 void Attachment::detach()
 {
     if (!m_att)

@@ -90,4 +90,10 @@ void rethrow(const Firebird::FbException &e)
 }
 
 } // namespace detail
+
+bool Error::cancelled() const
+{
+    return m_serverCode == isc_cancelled;
+}
+
 } // namespace kv::fb

@@ -16,6 +16,8 @@ public:
     long serverCode() const { return m_serverCode; }
     const QString &message() const { return m_message; }
     bool connectionLost() const { return m_connectionLost; }
+    // The statement was stopped on request (Attachment::cancelOperation).
+    bool cancelled() const;
 
 private:
     int m_sqlCode;

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QThread>
@@ -30,7 +31,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using kv::data::Dataset;
 using kv::nav::NavError;
@@ -70,6 +77,76 @@ public:
 private:
     QProgressDialog m_box;
 };
+
+// Runs the engine's part of a query on a worker thread while this thread keeps painting.
+// A query that takes longer than a moment shows "Выполнение запроса..." with "Отмена",
+// which stops the statement on the server; the work then throws an error whose
+// cancelled() is true. What the work throws is thrown here.
+void runStoppable(kv::data::DataModule &dm, QWidget *owner, const std::function<void()> &work)
+{
+    constexpr int kQuietMs = 400;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    ++dm.backgroundWork;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    bool stopAsked = false;
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<QProgressDialog> progress;
+        bool arrow = false;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done) {
+                loop.quit();
+                return;
+            }
+            if (progress || clock.elapsed() < kQuietMs)
+                return;
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Выполнение запроса..."),
+                                                         QStringLiteral("Отмена"), 0, 0, owner);
+            progress->setObjectName(QStringLiteral("QueryProgress"));
+            progress->setWindowTitle(QStringLiteral("Запрос"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setAutoReset(false);
+            progress->setAutoClose(false);
+            progress->setMinimumDuration(0);
+            QObject::connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
+                if (stopAsked || done)
+                    return;
+                stopAsked = true;
+                progress->setLabelText(QStringLiteral("Остановка запроса..."));
+                dm.db.cancelOperation();
+            });
+            progress->show();
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            arrow = true;
+            // From here on the dialog takes the user's input; the windows under it do not.
+            loop.exit(1);
+        });
+        poll.start(15);
+        // Until the dialog shows, the user's input waits; painting and timers go on.
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) == 1)
+            loop.exec();
+        poll.stop();
+        if (arrow)
+            QApplication::restoreOverrideCursor();
+    }
+    worker.join();
+    --dm.backgroundWork;
+    if (stopAsked)
+        dm.db.clearCancel();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace
 
@@ -528,7 +605,7 @@ void QueryNavigator::runStatement(const QString &sql)
     std::unique_ptr<QWidget> wait(showWaitMessage(QStringLiteral("выполнение запроса..."), QColor(0, 0, 128),
                                               QApplication::palette().color(QPalette::Button), Qt::black));
     std::exception_ptr lost;
-    bool failed = false;
+    bool failed = false, stopped = false;
     {
         WaitCursor cursor;
         for (int i = 0; i < 26; ++i) {
@@ -544,14 +621,26 @@ void QueryNavigator::runStatement(const QString &sql)
             for (const QueryParameter &p : m_params)
                 if (m_ds->hasParam(p.name))
                     m_ds->setParam(p.name, p.value);
+            kv::data::DataModule &dm = m_ds->dm();
+            m_ds->setWorkRunner([&dm, this](const std::function<void()> &work) { runStoppable(dm, this, work); });
+            const auto plainOpen = qScopeGuard([this] { m_ds->setWorkRunner({}); });
             m_ds->open();
             rebuildColumns();
         } catch (const std::exception &e) {
             failed = true;
             if (const auto *db = dynamic_cast<const kv::fb::Error *>(&e); db && db->connectionLost())
                 lost = std::current_exception();
+            if (const auto *db = dynamic_cast<const kv::fb::Error *>(&e); db && db->cancelled())
+                stopped = true;
         }
-        if (failed) {
+        if (stopped) {
+            // Stopped by the user: no error, the conditions come back to be changed.
+            m_ds->close();
+            if (m_listGrid && m_listGrid->dataset() == m_ds) {
+                m_listGrid->setDataset(nullptr);
+                m_gridDetached = true;
+            }
+        } else if (failed) {
             m_ds->close();
             // The grid is left without columns until a query succeeds.
             if (m_listGrid && m_listGrid->dataset() == m_ds) {
@@ -562,6 +651,10 @@ void QueryNavigator::runStatement(const QString &sql)
         }
     }
     wait.reset();
+    if (stopped) {
+        showNavigator();
+        return;
+    }
     if (lost)
         std::rethrow_exception(lost);
     if (failed)

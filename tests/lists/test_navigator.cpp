@@ -19,6 +19,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 #include <QLineEdit>
 #include <QToolBar>
@@ -636,6 +639,43 @@ private slots:
         QVERIFY(other->m_navigator->loadedFiles().isEmpty());
         store.storeNames({});
         QCOMPARE(counter(), before);
+    }
+
+    // A long query shows "Выполнение запроса..." with "Отмена"; stopping it is no error:
+    // no message, no error files, the conditions come back, and the next query runs.
+    void longQueryCanBeStopped()
+    {
+        auto w = list(9001, "T", "9001");
+        QVERIFY(w && w->m_navigator);
+        QueryNavigator *nav = w->m_navigator;
+        QFile::remove(qbe() + "/error_query.err");
+        ScriptedMessages script;
+        QString label;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<QProgressDialog *>(top);
+                    progress && progress->objectName() == "QueryProgress" && progress->isVisible()) {
+                    label = progress->labelText();
+                    if (auto *stop = progress->findChild<QPushButton *>(); stop && stop->text() == "Отмена")
+                        stop->click();
+                }
+        });
+        stopper.start(50);
+        nav->runStatement("SELECT ID, FAM, PAY FROM T WHERE "
+                          "(SELECT COUNT(*) FROM RDB$FIELDS a, RDB$FIELDS b, RDB$FIELDS c, RDB$FIELDS d) > 0");
+        stopper.stop();
+        QCOMPARE(label, QString("Выполнение запроса..."));
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(!QFile::exists(qbe() + "/error_query.err"));
+        QVERIFY(!m_ds->isActive());
+        QVERIFY(nav->isVisible());
+
+        // A stop asked when nothing runs any more does not stop the next statement.
+        m_dm->db.cancelOperation();
+        nav->runStatement("SELECT ID, FAM, PAY FROM T ORDER BY ID");
+        QCOMPARE(m_ds->recordCount(), 4);
+        QVERIFY(w->m_grid->isVisibleTo(w.get()));
     }
 
     void onlySelectRuns_data()

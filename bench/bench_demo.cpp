@@ -13,7 +13,9 @@
 // the tables' triggers (the audit journal) are active on both and the cache is the same.
 // The rows go in document by document (a document's row, then its satellites), as the
 // generator writes them, or with --order table table by table. The fastest of R runs of
-// each side counts. The inserted rows are compared with the generator's, value by value,
+// each side counts. The generator also changes an incoming document when its answer is
+// registered (the audit rows beyond the bare loop's); the bare loop inserts the rows as
+// they end up. The inserted rows are compared with the generator's, value by value,
 // and every other table with its row count. The databases keep forced writes on, as the
 // demo tool makes them; --async switches them off on both sides, which leaves the
 // engine's own work without the disk's.
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +46,30 @@ using kv::fb::detail::status;
 namespace {
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall-clock and processor time of a measure; the engine runs in this process, so the
+// processor time is its work, whatever else the machine runs.
+struct Span {
+    double wall = 1e300;
+    double cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(processCpuMs()) { m_wall.start(); }
+    Span span() const { return {msSince(m_wall), processCpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
 
 // The tables DEMO_FILL writes documents into, in the order their keys allow. The audit
 // journal is left out: its triggers write it again on both sides.
@@ -346,31 +373,29 @@ void setAsyncWrites(const QString &path)
 }
 
 // The generator: DEMO_FILL(N, S) in one transaction, committed. Milliseconds.
-double runGenerator(const kv::fb::ConnectParams &p, int documents, int seed)
+Span runGenerator(const kv::fb::ConnectParams &p, int documents, int seed)
 {
     kv::fb::Attachment att;
     att.attach(p);
     const std::string sql = "EXECUTE PROCEDURE DEMO_FILL(" + std::to_string(documents) + ", " + std::to_string(seed) + ")";
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Update);
     tr.start();
     guarded([&] {
         att.handle()->execute(&status(), tr.handle(), 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
     });
     tr.commit();
-    return msSince(t);
+    return t.span();
 }
 
 // The bare loop: one INSERT per table prepared once, executed row by row with the row
 // buffer as it was fetched, in one transaction, committed. Milliseconds.
-double runBareInserts(kv::fb::Attachment &att, const std::vector<TableRows> &tables, const std::vector<Step> &steps)
+Span runBareInserts(kv::fb::Attachment &att, const std::vector<TableRows> &tables, const std::vector<Step> &steps)
 {
     std::vector<std::string> sql;
     for (const TableRows &t : tables)
         sql.push_back(t.insertSql());
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Update);
     tr.start();
     guarded([&] {
@@ -387,7 +412,7 @@ double runBareInserts(kv::fb::Attachment &att, const std::vector<TableRows> &tab
             s->free(&st);
     });
     tr.commit();
-    return msSince(t);
+    return t.span();
 }
 
 } // namespace
@@ -443,7 +468,7 @@ int main(int argc, char **argv)
             forcedWrites = scalar(att, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) == 1;
         }
 
-        double generator = 1e300, bare = 1e300;
+        Span generator, bare;
         std::vector<TableRows> tables;
         std::vector<Step> steps;
         size_t rows = 0, bytes = 0;
@@ -458,7 +483,9 @@ int main(int argc, char **argv)
             if (!QFile::copy(books, genPath) || !QFile::copy(books, barePath))
                 throw kv::fb::Error::client(QStringLiteral("cannot copy %1").arg(books));
 
-            generator = std::min(generator, runGenerator(embedded(genPath, cache), documents, seed));
+            const Span g = runGenerator(embedded(genPath, cache), documents, seed);
+            if (g.wall < generator.wall)
+                generator = g;
             if (run == 0) {
                 kv::fb::Attachment att;
                 att.attach(embedded(genPath, cache));
@@ -476,7 +503,9 @@ int main(int argc, char **argv)
 
             kv::fb::Attachment att;
             att.attach(embedded(barePath, cache));
-            bare = std::min(bare, runBareInserts(att, tables, steps));
+            const Span b = runBareInserts(att, tables, steps);
+            if (b.wall < bare.wall)
+                bare = b;
             if (run == 0) {
                 for (const TableRows &t : tables)
                     same = sameRows(att, t) && same;
@@ -498,13 +527,17 @@ int main(int argc, char **argv)
                     documents, seed, rows, tables.size(), double(bytes) / 1048576.0, cache,
                     forcedWrites ? "on" : "off");
         std::printf("  reference books, DEMO_FILL(0, %d): %.0f ms (in neither measure)\n", seed, booksMs);
-        std::printf("  generator DEMO_FILL(%d, %d): %.0f ms, %.0f documents/s, %lld audit rows\n", documents, seed,
-                    generator, documents * 1000.0 / generator, auditGenerator);
-        std::printf("  bare inserts of the same rows (%s by %s): %.0f ms, %.0f documents/s, %.0f rows/s, %lld audit rows\n",
-                    same ? "compared equal" : "DIFFERENT", byDocument ? "document" : "table", bare,
-                    documents * 1000.0 / bare, rows * 1000.0 / bare, auditBare);
-        std::printf("%-70s %.1f ms vs %.1f ms  ratio=%.2f goal<=1.5\n",
-                    "demo generator against bare inserts of its rows", generator, bare, generator / bare);
+        std::printf("  generator DEMO_FILL(%d, %d): %.0f ms (processor %.0f ms), %.0f documents/s, %lld audit rows\n",
+                    documents, seed, generator.wall, generator.cpu, documents * 1000.0 / generator.wall, auditGenerator);
+        std::printf("  bare inserts of the same rows, %s, by %s: %.0f ms (processor %.0f ms), %.0f documents/s, "
+                    "%.0f rows/s, %lld audit rows\n",
+                    same ? "compared equal" : "DIFFERENT", byDocument ? "document" : "table", bare.wall, bare.cpu,
+                    documents * 1000.0 / bare.wall, double(rows) * 1000.0 / bare.wall, auditBare);
+        // A ratio against other rows would measure nothing.
+        if (same)
+            std::printf("%-70s %.1f ms vs %.1f ms  ratio=%.2f goal<=1.5\n",
+                        "demo generator against bare inserts of its rows", generator.wall, bare.wall,
+                        generator.wall / bare.wall);
         std::fflush(stdout);
         return same ? 0 : 1;
     } catch (const kv::fb::Error &e) {

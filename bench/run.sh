@@ -14,7 +14,7 @@ big=0
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-demo -j"${JOBS:-4}" >/dev/null
+cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-demo -j"${JOBS:-4}" >/dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 upgrade="$root/data/schema/upgrade/3.4.5_performance.sql"
@@ -40,4 +40,5 @@ else
   "$build/bench/korvest-bench-control"
   "$build/bench/korvest-bench-registers"
   "$build/bench/korvest-bench-copies"
+  "$build/bench/korvest-bench-demo"
 fi

@@ -14,8 +14,9 @@ CREATE GENERATOR GEN_AUDIT_LOG_ID;
    may change or delete a row. OPERATION: INSERT, UPDATE, DELETE, or for the
    changes of a document's state NUMBER (its registration number), APPROVAL
    (approval of an outgoing document), CONTROL (removal from control or its
-   undoing). CHANGES: "column: value" for a new or deleted row, "column: old
-   -> new" for a change, separated by "; ". */
+   undoing), and COUNTER for a change of a registration counter (TABLE_NAME
+   the generator, see AUDIT_COUNTER_CHANGE). CHANGES: "column: value" for a
+   new or deleted row, "column: old -> new" for a change, separated by "; ". */
 CREATE TABLE AUDIT_LOG (
     ID           BIGINT NOT NULL,
     DT           TIMESTAMP NOT NULL,
@@ -32,6 +33,9 @@ CREATE TABLE AUDIT_LOG (
 
 /* A document's history, a user's changes, changes of a period. */
 CREATE INDEX IDX_AUDIT_LOG_ID_REG ON AUDIT_LOG (ID_REG, ID);
+/* The whole journal newest first (ORDER BY ID DESC, the list of changes)
+   is read along this index instead of sorting every row. */
+CREATE DESCENDING INDEX IDX_AUDIT_LOG_ID_DESC ON AUDIT_LOG (ID);
 CREATE INDEX IDX_AUDIT_LOG_USER ON AUDIT_LOG (USER_NAME, DT);
 CREATE INDEX IDX_AUDIT_LOG_DT ON AUDIT_LOG (DT);
 
@@ -183,8 +187,32 @@ COMMIT;
 
 SET TERM ^ ;
 
+/* A change of a registration counter (SET_NDOC): the counter is a
+   generator, so no row changes and no trigger sees it. One row with
+   OPERATION COUNTER, TABLE_NAME the generator and CHANGES "value: old ->
+   new", written in a transaction of its own: the change of a generator
+   stays when the caller's transaction is rolled back, and so does its row.
+   The caller's transaction must be read-write (an autonomous transaction
+   takes over its read-only mode). */
+CREATE OR ALTER PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+  IN AUTONOMOUS TRANSACTION DO
+    INSERT INTO AUDIT_LOG (TABLE_NAME, OPERATION, CHANGES)
+    VALUES (:P_TABLE, 'COUNTER',
+            'value: ' || COALESCE(CAST(:P_OLD AS VARCHAR(20)), 'null') || ' -> '
+            || COALESCE(CAST(:P_NEW AS VARCHAR(20)), 'null'));
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+SET TERM ^ ;
+
 /* Rights of procedures, triggers and functions on what they use, as the
-   roles and grants script gives them, now for the journal's triggers too. */
+   roles and grants script gives them, now for the journal's triggers
+   and AUDIT_COUNTER_CHANGE too. */
 EXECUTE BLOCK
 AS
   DECLARE WHO VARCHAR(63);
@@ -210,7 +238,10 @@ BEGIN
                   WHEN 5 THEN 'PROCEDURE'
                   ELSE 'FUNCTION'
                 END || ' "' || WHO || '"';
-    IF (WHAT_TYPE IN (0, 1)) THEN
+    IF (WHAT = 'AUDIT_LOG') THEN
+      /* The journal of changes is only ever added to. */
+      EXECUTE STATEMENT 'GRANT INSERT ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE IN (0, 1)) THEN
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
     ELSE IF (WHAT_TYPE = 5) THEN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;
@@ -231,6 +262,10 @@ COMMIT;
    (and SYSDBA, the owner) reads it. */
 GRANT USAGE ON SEQUENCE GEN_AUDIT_LOG_ID TO TRIGGER AUDIT_LOG_BI;
 GRANT USAGE ON EXCEPTION E_AUDIT_LOG_READ_ONLY TO TRIGGER AUDIT_LOG_BUD;
+/* A counter's change is journaled by its procedure, which SET_NDOC alone
+   runs. */
+GRANT INSERT ON AUDIT_LOG TO PROCEDURE AUDIT_COUNTER_CHANGE;
+GRANT EXECUTE ON PROCEDURE AUDIT_COUNTER_CHANGE TO PROCEDURE SET_NDOC;
 GRANT SELECT ON AUDIT_LOG TO ROLE "ADMIN";
 /* Like every exception, its text may reach any role's messages. */
 GRANT USAGE ON EXCEPTION E_AUDIT_LOG_READ_ONLY TO ROLE "ADMIN";

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY2(opened[0].contains(QString::number(doc)), qPrintable(opened[0]));
         const QString plan = planOf(opened[0]);
-        QVERIFY2(plan.contains("IDX_AUDIT_LOG_ID_REG") && !plan.contains("IDX_AUDIT_LOG_ID_DESC"), qPrintable(plan));
+        QVERIFY2(plan.contains("IDX_AUDIT_LOG_ID_REG") && !plan.contains("PK_AUDIT_LOG"), qPrintable(plan));
         kv::data::Dataset *ds = changeHistoryListSlot->dataset();
         QVERIFY(ds && ds->isActive());
         ds->fetchRest();
@@ -164,9 +164,9 @@ private slots:
         QVERIFY2(none.clean(), qPrintable(none.report()));
         QVERIFY(changeHistoryListSlot);
         QVERIFY(changeHistoryListSlot->dataset()->isActive());
-        // The whole journal newest first is read along its descending key index, not sorted.
+        // The whole journal newest first is read along its key's descending index, not sorted.
         const QString plan = planOf(changeHistoryListSlot->dataset()->selectSql());
-        QVERIFY2(plan.contains("ORDER IDX_AUDIT_LOG_ID_DESC") && !plan.contains("SORT"), qPrintable(plan));
+        QVERIFY2(plan.contains("ORDER PK_AUDIT_LOG") && !plan.contains("SORT"), qPrintable(plan));
     }
 };
 

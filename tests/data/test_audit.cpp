@@ -2,7 +2,8 @@
 // and deleting a document write into it, with the login, role and workstation;
 // the number given to a document and each change of a registration counter; that
 // nobody can change the journal and only the administrator reads it; that a
-// rolled-back save leaves nothing; and the upgrade of an existing database.
+// rolled-back save leaves nothing; and the upgrade of an existing database, in either
+// order with the upgrade of the rights.
 #include "core/schema.h"
 #include "fb/fb_statement.h"
 #include "test_support.h"
@@ -376,13 +377,24 @@ private slots:
                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUDIT_' "
                       "UNION ALL SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE "
                       "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'AUDIT_LOG' "
-                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
+                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES "
+                      "WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
                 out << r["X"].toString();
             out.sort();
             return out;
         };
         const QStringList created = snapshot();
         QVERIFY2(!created.filter(QRegularExpression("^AUDIT_REGISTR \\d+ 0$")).isEmpty(), qPrintable(created.join(", ")));
+        QVERIFY2(created.contains("PK_AUDIT_LOG 1"), qPrintable(created.join(", "))); // descending
+        // A journal made with an ascending key index.
+        for (const QString &ddl : {QString("ALTER TABLE AUDIT_LOG DROP CONSTRAINT PK_AUDIT_LOG"),
+                                   QString("ALTER TABLE AUDIT_LOG ADD CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID)")}) {
+            Transaction tr(att, Transaction::Kind::Update);
+            Statement s(att, ddl, Statement::Params::Raw);
+            s.execute(tr);
+            tr.commit();
+        }
+        QVERIFY(snapshot() != created);
         const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_audit.sql");
         for (int run = 0; run < 2; ++run) {
             kv::data::runScriptFile(att, script);

@@ -28,14 +28,13 @@ CREATE TABLE AUDIT_LOG (
     ID_REG       INTEGER,
     OPERATION    VARCHAR(20) NOT NULL,
     CHANGES      VARCHAR(16000),
-    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID)
+    /* Descending: the whole journal newest first (ORDER BY ID DESC, the list
+       of changes) is read along it instead of sorting every row. */
+    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID) USING DESCENDING INDEX PK_AUDIT_LOG
 );
 
 /* A document's history, a user's changes, changes of a period. */
 CREATE INDEX IDX_AUDIT_LOG_ID_REG ON AUDIT_LOG (ID_REG, ID);
-/* The whole journal newest first (ORDER BY ID DESC, the list of changes)
-   is read along this index instead of sorting every row. */
-CREATE DESCENDING INDEX IDX_AUDIT_LOG_ID_DESC ON AUDIT_LOG (ID);
 CREATE INDEX IDX_AUDIT_LOG_USER ON AUDIT_LOG (USER_NAME, DT);
 CREATE INDEX IDX_AUDIT_LOG_DT ON AUDIT_LOG (DT);
 

@@ -2,16 +2,18 @@
   Journal of changes: who changed what, when and from which workstation.
 
   Runs after the roles and grants: the journal, its generator and its
-  exception are granted to no role for writing, so only the triggers write
-  it; the administrator alone reads it.
+  exception are granted to no role for writing, so only the triggers (and,
+  for a registration counter, AUDIT_COUNTER_CHANGE) write it; the
+  administrator alone reads it.
 */
 
 CREATE GENERATOR GEN_AUDIT_LOG_ID;
 
 /* The journal of changes: one row per inserted, changed or deleted row of a
    document table, a satellite of a document, a reference book or an
-   employee's link to a login. Written only by the triggers below; nobody
-   may change or delete a row. OPERATION: INSERT, UPDATE, DELETE, or for the
+   employee's link to a login, and one per change of a registration
+   counter. Written only by the triggers below and AUDIT_COUNTER_CHANGE;
+   nobody may change or delete a row. OPERATION: INSERT, UPDATE, DELETE, or for the
    changes of a document's state NUMBER (its registration number), APPROVAL
    (approval of an outgoing document), CONTROL (removal from control or its
    undoing), and COUNTER for a change of a registration counter (TABLE_NAME

@@ -990,11 +990,20 @@ ListWindow *MainWindow::openList(List list)
 // ---------------------------------------------------------------------------
 // the journal of changes
 
-ListWindow *MainWindow::openChangeHistory()
+namespace {
+
+void requireAdministratorForChangeHistory()
 {
     auto *dm = DataModule::instance();
     if (!dm || !DataModule::isAdministratorRole(dm->roleName))
         throw kv::fb::Error::client(QStringLiteral("Журнал изменений доступен только администратору."));
+}
+
+} // namespace
+
+ListWindow *MainWindow::openChangeHistory()
+{
+    requireAdministratorForChangeHistory();
     return openList(List::ChangeHistory);
 }
 
@@ -1002,10 +1011,13 @@ void MainWindow::openDocumentHistory(int documentKey)
 {
     if (documentKey <= 0)
         return;
-    auto *list = qobject_cast<ChangeHistoryList *>(openChangeHistory());
+    requireAdministratorForChangeHistory();
+    // Straight to the document's rows: the whole journal's query is not run first.
+    auto *list = qobject_cast<ChangeHistoryList *>(prepareList(List::ChangeHistory));
     if (!list || !list->showDocument(documentKey))
         throw kv::fb::Error::client(QStringLiteral("Не удалось показать историю изменений документа ID=")
                                     + QString::number(documentKey));
+    showChild(list);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@ big=0
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-demo -j"${JOBS:-4}" >/dev/null
+cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-bench-audit korvest-demo -j"${JOBS:-4}" >/dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 upgrade="$root/data/schema/upgrade/3.4.5_performance.sql"
@@ -28,10 +28,13 @@ if [ "$big" = 1 ]; then
     "$build/data/korvest-demo" --create "$db.part" --documents 1000000
     mv "$db.part" "$db"
   fi
-  # A database built before the current schema gets its indexes and procedures.
-  "$build/bench/korvest-bench-db" --db "$db" --script "$upgrade" --plans
+  # A database built before the current schema gets its indexes and procedures
+  # (the journal's too: the list of changes reads along its descending key index).
+  "$build/bench/korvest-bench-db" --db "$db" --script "$upgrade" --script "$root/data/schema/upgrade/3.4.5_audit.sql" --plans
   "$build/bench/korvest-bench-registration" --db "$db" --count 50
   "$build/bench/korvest-bench-control" --db "$db"
+  # The journal's measures work on a private copy of the database.
+  "$build/bench/korvest-bench-audit" --db "$db"
 else
   "$build/bench/korvest-bench-db" --documents 20000
   "$build/bench/korvest-bench"
@@ -41,4 +44,5 @@ else
   "$build/bench/korvest-bench-registers"
   "$build/bench/korvest-bench-copies"
   "$build/bench/korvest-bench-demo"
+  "$build/bench/korvest-bench-audit"
 fi

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 namespace {
+const QString kKeyField = QStringLiteral("ID");
 const QString kDocumentKeyField = QStringLiteral("ID_REG");
 const QString kEquals = QStringLiteral("равно");
 } // namespace
@@ -21,17 +22,32 @@ ChangeHistoryList::ChangeHistoryList(QWidget *owner, bool mdiChild) : ListWindow
     m_choose->setVisible(false);
 }
 
+bool ChangeHistoryList::documentConditions(kv::nav::ConditionGrid &grid, const NavFieldSettings &prop,
+                                           int documentKey)
+{
+    const int row = prop.indexOfExpression(kDocumentKeyField);
+    if (row < 0 || row >= grid.rows())
+        return false;
+    grid.setCell(row, kv::nav::colWhere, kEquals);
+    grid.setCell(row, kv::nav::colValues, QString::number(documentKey));
+    // Newest first, as the whole journal, but ordered by the document key too: the
+    // server then takes the document's rows by its index (IDX_AUDIT_LOG_ID_REG) and
+    // sorts those few, where "ID DESC" alone would walk the whole journal along its
+    // descending key index looking for them.
+    if (const int key = prop.indexOfExpression(kKeyField); key >= 0 && key < grid.rows()) {
+        grid.setShown(key, true);
+        grid.setSort(key, kv::nav::ConditionGrid::Sort::Desc);
+    }
+    grid.setShown(row, true);
+    grid.setSort(row, kv::nav::ConditionGrid::Sort::Desc);
+    return true;
+}
+
 bool ChangeHistoryList::showDocument(int documentKey)
 {
     QueryNavigator *nav = m_navigator;
-    if (!nav)
+    if (!nav || !documentConditions(*nav->conditionGrid(), nav->propQuery(), documentKey))
         return false;
-    kv::nav::ConditionGrid *grid = nav->conditionGrid();
-    const int row = nav->propQuery().indexOfExpression(kDocumentKeyField);
-    if (row < 0 || row >= grid->rows())
-        return false;
-    grid->setCell(row, kv::nav::colWhere, kEquals);
-    grid->setCell(row, kv::nav::colValues, QString::number(documentKey));
     nav->runQuery();
     return true;
 }

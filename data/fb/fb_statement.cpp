@@ -726,6 +726,16 @@ unsigned Statement::type() const
     return guarded([&] { return m_stmt->getType(&status()); });
 }
 
+QString Statement::plan(bool detailed) const
+{
+    if (!m_stmt)
+        return {};
+    return guarded([&] {
+        const char *text = m_stmt->getPlan(&status(), detailed);
+        return text ? QString::fromUtf8(text).trimmed() : QString();
+    });
+}
+
 QByteArray Statement::readBlob(Transaction &tr, BlobId id)
 {
     QByteArray out;

@@ -91,6 +91,9 @@ public:
     qint64 affectedRows() const;
     // isc_info_sql_stmt_* code of the prepared statement.
     unsigned type() const;
+    // The server's plan of the prepared statement ("PLAN ..."; the tree form when
+    // detailed); empty before prepare().
+    QString plan(bool detailed = false) const;
 
     Attachment &attachment() const { return m_att; }
 

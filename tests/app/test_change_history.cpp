@@ -1,12 +1,15 @@
 // The journal of changes from the main window on a real database: a document's history
 // from the card index shows the rows of that document only (registration, then a change
-// with its old and new values), the whole journal opens from the role menu, and both are
-// refused to a login that is not an administrator.
+// with its old and new values), with one query taken by the document's index and not the
+// whole journal's query first; the whole journal opens from the role menu, read along a
+// descending index without sorting it; and both are refused to a login that is not an
+// administrator.
 #include "card_index.h"
 #include "change_history_list.h"
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "document_store.h"
+#include "fb/fb_statement.h"
 #include "main_window.h"
 #include "menu_commands.h"
 #include "platform/scripted_messages.h"
@@ -23,6 +26,14 @@ class TestChangeHistory : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
     std::unique_ptr<kv::data::DataModule> m_dm;
+
+    // The server's plan of a statement the list ran.
+    QString planOf(const QString &sql)
+    {
+        kv::fb::Statement s(m_dm->db, sql);
+        s.prepare(m_dm->readTr());
+        return s.plan();
+    }
 
     int incoming(const QString &summary)
     {
@@ -49,9 +60,18 @@ private slots:
         const int doc = incoming("Письмо о поставке");
         MainWindow frame;
         ScriptedMessages none;
+        QStringList opened;
+        const QMetaObject::Connection counting = connect(m_dm->dAudit_Log, &kv::data::Dataset::afterOpen, this,
+                                                         [&] { opened << m_dm->dAudit_Log->selectSql(); });
         frame.openDocumentHistory(doc);
+        disconnect(counting);
         QVERIFY2(none.clean(), qPrintable(none.report()));
         QVERIFY(changeHistoryListSlot);
+        // One query, the document's, taken by its index; no walk along the journal's key.
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(opened[0].contains(QString::number(doc)), qPrintable(opened[0]));
+        const QString plan = planOf(opened[0]);
+        QVERIFY2(plan.contains("IDX_AUDIT_LOG_ID_REG") && !plan.contains("PK_AUDIT_LOG"), qPrintable(plan));
         kv::data::Dataset *ds = changeHistoryListSlot->dataset();
         QVERIFY(ds && ds->isActive());
         ds->fetchRest();
@@ -69,6 +89,13 @@ private slots:
         } while (ds->next());
         QVERIFY(tables.contains("REGISTR"));
         QVERIFY(!tables.contains(QString()));
+        // Newest first.
+        QVERIFY(ds->first());
+        qint64 previous = ds->fieldValue("ID").toLongLong();
+        while (ds->next()) {
+            QVERIFY(ds->fieldValue("ID").toLongLong() < previous);
+            previous = ds->fieldValue("ID").toLongLong();
+        }
         Q_UNUSED(other);
     }
 
@@ -137,6 +164,9 @@ private slots:
         QVERIFY2(none.clean(), qPrintable(none.report()));
         QVERIFY(changeHistoryListSlot);
         QVERIFY(changeHistoryListSlot->dataset()->isActive());
+        // The whole journal newest first is read along its key's descending index, not sorted.
+        const QString plan = planOf(changeHistoryListSlot->dataset()->selectSql());
+        QVERIFY2(plan.contains("ORDER PK_AUDIT_LOG") && !plan.contains("SORT"), qPrintable(plan));
     }
 };
 

@@ -1,7 +1,9 @@
 // The journal of changes on a private Firebird server: what registering, changing
 // and deleting a document write into it, with the login, role and workstation;
-// that nobody can change the journal and only the administrator reads it; that a
-// rolled-back save leaves nothing; and the upgrade of an existing database.
+// the number given to a document and each change of a registration counter; that
+// nobody can change the journal and only the administrator reads it; that a
+// rolled-back save leaves nothing; and the upgrade of an existing database, in either
+// order with the upgrade of the rights.
 #include "core/schema.h"
 #include "fb/fb_statement.h"
 #include "test_support.h"
@@ -215,6 +217,113 @@ private slots:
         QVERIFY(history(doc).isEmpty());
     }
 
+    // Numbering an approved outgoing document is journaled as NUMBER, with the number.
+    void numberIssueIsJournaled()
+    {
+        Attachment &sys = as("");
+        int doc = 0;
+        {
+            Transaction tr(sys, Transaction::Kind::Update);
+            doc = rows(sys, tr, "INSERT INTO REGISTR (HARDOC, SODERG) VALUES (1, 'Ответ') RETURNING ID")
+                      .first()["ID"]
+                      .toInt();
+            exec(sys, tr, "INSERT INTO ISXOD (ID_REG, PR_UTVERGDEN) VALUES (:D, 1)", {{"D", doc}});
+            tr.commit();
+        }
+        Attachment &admin = as("ADMIN");
+        int number = 0;
+        {
+            Transaction tr(admin, Transaction::Kind::Update);
+            number = rows(admin, tr, "EXECUTE PROCEDURE REG_ISXOD_DOC (:D, 1)", {{"D", doc}}).first()["P_NDOC"].toInt();
+            tr.commit();
+        }
+        QVERIFY(number > 0);
+        QCOMPARE(history(doc).filter(" NUMBER "),
+                 QStringList{QString("REGISTR NUMBER CLERK_ADMIN ADMIN | NDOC: null -> \"%1\"").arg(number)});
+    }
+
+    // A registration counter is a generator: setting it changes no row, so no trigger
+    // sees it. Each set that takes effect leaves one COUNTER row with the login, role
+    // and the old and new value, and keeps it when the caller's transaction is rolled
+    // back (the counter stays set too); a refused set leaves nothing and the counter as
+    // it was. The value is given against the highest number issued this year.
+    void counterChanges_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("aboveIssued");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("refusal"); // empty: set and journaled
+        QTest::newRow("admin, incoming") << "ADMIN" << "VXOD" << 50 << false << "";
+        QTest::newRow("admin, outgoing") << "ADMIN" << "ISXOD" << 30 << false << "";
+        QTest::newRow("admin, back to the number issued") << "ADMIN" << "VXOD" << 0 << false << "";
+        QTest::newRow("sysdba") << "" << "ISXOD" << 7 << false << "";
+        QTest::newRow("user") << "USER" << "VXOD" << 100 << false << "no permission";
+        QTest::newRow("below the number issued") << "ADMIN" << "VXOD" << -1 << false << "E_COUNTER_BELOW_ISSUED";
+        QTest::newRow("read-only transaction") << "ADMIN" << "ISXOD" << 40 << true << "read-only";
+    }
+    void counterChanges()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, kind);
+        QFETCH(int, aboveIssued);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, refusal);
+        Attachment &sys = as("");
+        const auto state = [&] {
+            Transaction tr(sys, Transaction::Kind::Read);
+            const QVariantMap r =
+                rows(sys, tr,
+                     "SELECT GEN_ID(GEN_NDOC_" + kind + ", 0) C, (SELECT MAX(ID) FROM AUDIT_LOG) L FROM RDB$DATABASE")
+                    .first();
+            return std::pair{r["C"].toLongLong(), r["L"].toLongLong()};
+        };
+        // A document of the kind registered this year, so that there is a number issued.
+        int issued = 0;
+        {
+            Transaction tr(sys, Transaction::Kind::Update);
+            issued = rows(sys, tr, kind == "VXOD" ? "EXECUTE PROCEDURE ADDVXOD (" + QStringList(25, "NULL").join(", ") + ")"
+                                                  : "EXECUTE PROCEDURE ADDISXOD (" + QStringList(23, "NULL").join(", ") + ")")
+                         .first()["P_NDOC"]
+                         .toInt();
+            tr.commit();
+        }
+        QVERIFY(issued > 0);
+        const auto [before, lastRow] = state();
+        const int value = issued + aboveIssued;
+
+        Attachment &att = as(role);
+        const QString error = failure([&] {
+            Transaction tr(att, readOnly ? Transaction::Kind::Read : Transaction::Kind::Update);
+            exec(att, tr, "EXECUTE PROCEDURE EDIT_CURENT_NDOC_" + kind + " (:V)", {{"V", value}});
+            tr.rollback();
+        });
+        const qint64 after = state().first;
+        Transaction tr(sys, Transaction::Kind::Read);
+        const QList<QVariantMap> added =
+            rows(sys, tr,
+                 "SELECT TRIM(TABLE_NAME) T, TRIM(OPERATION) O, TRIM(USER_NAME) U, TRIM(ROLE_NAME) R, CHANGES C, "
+                 "ROW_ID, ID_REG, WORKSTATION W FROM AUDIT_LOG WHERE ID > :L ORDER BY ID",
+                 {{"L", lastRow}});
+        if (!refusal.isEmpty()) {
+            QVERIFY2(error.contains(refusal, Qt::CaseInsensitive), qPrintable(error));
+            QCOMPARE(after, before);
+            QCOMPARE(added.size(), 0);
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(after, qint64(value));
+        QCOMPARE(added.size(), 1);
+        const QVariantMap &r = added.first();
+        QCOMPARE(r["T"].toString(), "GEN_NDOC_" + kind);
+        QCOMPARE(r["O"].toString(), QString("COUNTER"));
+        QCOMPARE(r["U"].toString(), role.isEmpty() ? QString("SYSDBA") : "CLERK_" + role);
+        QCOMPARE(r["R"].toString(), role.isEmpty() ? QString("NONE") : role);
+        QCOMPARE(r["C"].toString(), QString("value: %1 -> %2").arg(before).arg(value));
+        QVERIFY(r["ROW_ID"].isNull() && r["ID_REG"].isNull());
+        QVERIFY2(r["W"].toString().contains("127.0.0.1"), qPrintable(r["W"].toString()));
+    }
+
     void journalCannotBeChanged_data()
     {
         QTest::addColumn<QString>("role");
@@ -245,6 +354,11 @@ private slots:
             const QString error = attempt(sql);
             QVERIFY2(!error.isEmpty(), qPrintable(role + ": " + sql));
         }
+        // Journaling a counter's change is SET_NDOC's alone, not even the administrator's.
+        if (!role.isEmpty()) {
+            const QString error = attempt("EXECUTE PROCEDURE AUDIT_COUNTER_CHANGE ('GEN_NDOC_VXOD', 1, 2)");
+            QVERIFY2(error.contains("no permission", Qt::CaseInsensitive), qPrintable(role + ": " + error));
+        }
         Transaction tr(as(""), Transaction::Kind::Read);
         QVERIFY(rows(as(""), tr, "SELECT COUNT(*) N FROM AUDIT_LOG WHERE CHANGES = 'x'").first()["N"].toInt() == 0);
     }
@@ -263,18 +377,89 @@ private slots:
                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUDIT_' "
                       "UNION ALL SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE "
                       "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'AUDIT_LOG' "
-                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
+                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES "
+                      "WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
                 out << r["X"].toString();
             out.sort();
             return out;
         };
         const QStringList created = snapshot();
         QVERIFY2(!created.filter(QRegularExpression("^AUDIT_REGISTR \\d+ 0$")).isEmpty(), qPrintable(created.join(", ")));
+        QVERIFY2(created.contains("PK_AUDIT_LOG 1"), qPrintable(created.join(", "))); // descending
+        // A journal made with an ascending key index.
+        for (const QString &ddl : {QString("ALTER TABLE AUDIT_LOG DROP CONSTRAINT PK_AUDIT_LOG"),
+                                   QString("ALTER TABLE AUDIT_LOG ADD CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID)")}) {
+            Transaction tr(att, Transaction::Kind::Update);
+            Statement s(att, ddl, Statement::Params::Raw);
+            s.execute(tr);
+            tr.commit();
+        }
+        QVERIFY(snapshot() != created);
         const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_audit.sql");
         for (int run = 0; run < 2; ++run) {
             kv::data::runScriptFile(att, script);
             QCOMPARE(snapshot(), created);
         }
+    }
+
+    // An existing database takes the upgrades of the rights and of the journal in either
+    // order and ends as a created one: the counter procedure that journals its changes,
+    // the procedure that writes the row and their rights. A change of a counter is then
+    // journaled.
+    void upgradeInEitherOrder_data()
+    {
+        QTest::addColumn<QStringList>("scripts");
+        QTest::newRow("rights, then journal") << QStringList{"3.4.5_rights.sql", "3.4.5_audit.sql"};
+        QTest::newRow("journal, then rights") << QStringList{"3.4.5_audit.sql", "3.4.5_rights.sql"};
+    }
+    void upgradeInEitherOrder()
+    {
+        QFETCH(QStringList, scripts);
+        const QString db = kvtest::freshDatabase(m_env.root());
+        Attachment att;
+        att.attach(kvtest::embedded(db));
+        const auto snapshot = [&] {
+            Transaction tr(att, Transaction::Kind::Read);
+            QStringList out;
+            for (const QVariantMap &r :
+                 rows(att, tr,
+                      "SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE || ' ' "
+                      "|| TRIM(RDB$RELATION_NAME) X FROM RDB$USER_PRIVILEGES "
+                      "WHERE RDB$RELATION_NAME IN ('AUDIT_LOG', 'AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
+                      "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) || ': ' || RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                      "WHERE RDB$PROCEDURE_NAME IN ('AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
+                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
+                out << r["X"].toString();
+            out.sort();
+            return out;
+        };
+        const QStringList created = snapshot();
+        QVERIFY(created.contains("AUDIT_COUNTER_CHANGE I 5 AUDIT_LOG"));
+        QVERIFY(created.contains("SET_NDOC X 5 AUDIT_COUNTER_CHANGE"));
+        const QString dir = QDir(kv::data::schemaDir()).filePath("upgrade") + "/";
+        // A database of before: 3.4.4 brought to 3.4.5, its counter set without a journal.
+        kv::data::runScriptFile(att, dir + "make_3.4.4.sql");
+        for (const QString &ddl : {QString("CREATE OR ALTER PROCEDURE SET_NDOC (P_HARDOC SMALLINT, P_VALUE INTEGER) "
+                                           "AS BEGIN END"),
+                                   QString("DROP PROCEDURE AUDIT_COUNTER_CHANGE")}) {
+            Transaction tr(att, Transaction::Kind::Update);
+            Statement s(att, ddl, Statement::Params::Raw);
+            s.execute(tr);
+            tr.commit();
+        }
+        kv::data::runScriptFile(att, dir + "3.4.4_to_3.4.5.sql");
+        for (const QString &script : scripts)
+            kv::data::runScriptFile(att, dir + script);
+        QCOMPARE(snapshot(), created);
+
+        {
+            Transaction tr(att, Transaction::Kind::Update);
+            exec(att, tr, "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD (12)");
+            tr.commit();
+        }
+        Transaction tr(att, Transaction::Kind::Read);
+        QCOMPARE(rows(att, tr, "SELECT CHANGES FROM AUDIT_LOG WHERE OPERATION = 'COUNTER'").value(0)["CHANGES"].toString(),
+                 QString("value: 0 -> 12"));
     }
 };
 

@@ -258,11 +258,14 @@ private slots:
         };
         QCOMPARE(counter(att, kind), 0);
         QCOMPARE(regnom(kind), 0);
-        // Set and read in the read-only transaction, as the counter window does.
+        // Set in an update transaction, as the counter window does (a set journals
+        // itself); read in the read-only one.
         {
+            Transaction up(att, Transaction::Kind::Update);
+            call(att, up, "EDIT_CURENT_NDOC_" + other, {{"P_CUR_REG_NOM", 7}});
+            call(att, up, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", 100}});
+            up.commit();
             Transaction rd(att, Transaction::Kind::Read);
-            call(att, rd, "EDIT_CURENT_NDOC_" + other, {{"P_CUR_REG_NOM", 7}});
-            call(att, rd, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", 100}});
             QCOMPARE(call(att, rd, "CURENT_NDOC_" + kind).value("P_NDOC").toInt(), 100);
             rd.commit();
         }
@@ -295,8 +298,8 @@ private slots:
 
         // Invalid counter values are refused and change nothing.
         for (const QVariant &bad : {QVariant(-1), QVariant()}) {
-            Transaction rd(att, Transaction::Kind::Read);
-            const QString err = failure([&] { call(att, rd, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", bad}}); });
+            Transaction up(att, Transaction::Kind::Update);
+            const QString err = failure([&] { call(att, up, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", bad}}); });
             QVERIFY2(err.contains("E_COUNTER_VALUE"), qPrintable(err));
         }
         QCOMPARE(counter(att, kind), 105);
@@ -309,9 +312,9 @@ private slots:
         Attachment att;
         att.attach(m_server.params(db));
         {
-            Transaction rd(att, Transaction::Kind::Read);
-            call(att, rd, "EDIT_CURENT_NDOC_VXOD", {{"P_CUR_REG_NOM", 500}});
-            rd.commit();
+            Transaction up(att, Transaction::Kind::Update);
+            call(att, up, "EDIT_CURENT_NDOC_VXOD", {{"P_CUR_REG_NOM", 500}});
+            up.commit();
         }
         constexpr int workers = 8, each = 25;
         struct Result {
@@ -635,7 +638,8 @@ private slots:
                                  "SELECT GEN_ID(GEN_NDOC_ISXOD, 0) FROM RDB$DATABASE",
                                  "SELECT GEN_ID(GEN_NDOC_SETTING, 1) FROM RDB$DATABASE",
                                  "EXECUTE PROCEDURE TAKE_NDOC (0)",
-                                 "EXECUTE PROCEDURE SET_NDOC (0, 5)"};
+                                 "EXECUTE PROCEDURE SET_NDOC (0, 5)",
+                                 "EXECUTE PROCEDURE AUDIT_COUNTER_CHANGE ('GEN_NDOC_VXOD', 1, 2)"};
         for (const QString &role : kRoles) {
             const bool admin = role == "ADMIN";
             for (const QString &sql : everybody)
@@ -897,9 +901,9 @@ private slots:
         QString setError;
         for (int i = 1; i <= sets && setError.isEmpty(); ++i) {
             setError = failure([&] {
-                Transaction rd(att, Transaction::Kind::Read);
-                call(att, rd, "EDIT_CURENT_NDOC_VXOD", {{"P_CUR_REG_NOM", i * step}});
-                rd.commit();
+                Transaction up(att, Transaction::Kind::Update);
+                call(att, up, "EDIT_CURENT_NDOC_VXOD", {{"P_CUR_REG_NOM", i * step}});
+                up.commit();
             });
             // Wait for a registration under the new value before the next set.
             QElapsedTimer t;
@@ -952,9 +956,9 @@ private slots:
         att.attach(m_server.params(kvtest::freshDatabase(m_env.root())));
         const auto set = [&](int value) {
             return failure([&] {
-                Transaction rd(att, Transaction::Kind::Read);
-                call(att, rd, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", value}});
-                rd.commit();
+                Transaction up(att, Transaction::Kind::Update);
+                call(att, up, "EDIT_CURENT_NDOC_" + kind, {{"P_CUR_REG_NOM", value}});
+                up.commit();
             });
         };
         QCOMPARE(set(40), QString());
@@ -976,9 +980,9 @@ private slots:
         QCOMPARE(registerDocument(att, kind, "Письмо").value("P_NDOC").toInt(), 1);
         QVERIFY(set(0).contains("E_COUNTER_BELOW_ISSUED"));
         // The other kind's numbers do not count.
-        Transaction rd(att, Transaction::Kind::Read);
-        call(att, rd, "EDIT_CURENT_NDOC_" + QString(kind == "VXOD" ? "ISXOD" : "VXOD"), {{"P_CUR_REG_NOM", 0}});
-        rd.commit();
+        Transaction up(att, Transaction::Kind::Update);
+        call(att, up, "EDIT_CURENT_NDOC_" + QString(kind == "VXOD" ? "ISXOD" : "VXOD"), {{"P_CUR_REG_NOM", 0}});
+        up.commit();
     }
 
     // The upgrade of the rights brings a database with the former rights and counter

@@ -16,7 +16,8 @@
   registrations taking a number. A registration announces itself in
   GEN_NDOC_TAKING and backs off while a set is in progress; a set announces
   itself in GEN_NDOC_SETTING and waits until no registration is taking a
-  number. Generators work in a read-only transaction too.
+  number. Taking a number works in a read-only transaction too; setting a
+  counter needs a read-write one, for its row in the journal of changes.
 
   State changes that must happen once (approval, numbering an approved
   outgoing document) test and change the row in one UPDATE and check
@@ -169,15 +170,26 @@ BEGIN
   X = GEN_ID(GEN_NDOC_TAKING, -1);
 END^
 
+/* Journals a change of a registration counter: P_TABLE names the generator,
+   P_OLD and P_NEW its value before and after. Empty here; 08_audit.sql gives
+   it its body once the journal of changes exists. Only SET_NDOC runs it. */
+CREATE PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+END^
+
 /* Sets the counter of the kind so that the next registration gets
    P_VALUE + 1, with no registration in between. Only the administrator; a
    value below the highest number issued to a document of the kind
    registered in the current year is refused (it would issue that number
-   again). */
+   again). Each change is journaled (AUDIT_COUNTER_CHANGE, in a transaction
+   of its own: the generator is not rolled back with the caller either); a
+   change that cannot be journaled is undone. */
 CREATE PROCEDURE SET_NDOC (P_HARDOC SMALLINT, P_VALUE INTEGER)
 AS
   DECLARE X BIGINT;
   DECLARE CUR BIGINT;
+  DECLARE CHANGED SMALLINT = 0;
   DECLARE TRIES INTEGER = 0;
   DECLARE IS_ADMIN SMALLINT;
   DECLARE ROLE_NAME VARCHAR(63);
@@ -219,8 +231,17 @@ BEGIN
       CUR = GEN_ID(GEN_NDOC_ISXOD, 0);
       X = GEN_ID(GEN_NDOC_ISXOD, P_VALUE - CUR);
     END
+    CHANGED = 1;
+    EXECUTE PROCEDURE AUDIT_COUNTER_CHANGE (IIF(P_HARDOC = 0, 'GEN_NDOC_VXOD', 'GEN_NDOC_ISXOD'), :CUR, :P_VALUE);
     WHEN ANY DO
     BEGIN
+      IF (CHANGED = 1) THEN
+      BEGIN
+        IF (P_HARDOC = 0) THEN
+          X = GEN_ID(GEN_NDOC_VXOD, CUR - P_VALUE);
+        ELSE
+          X = GEN_ID(GEN_NDOC_ISXOD, CUR - P_VALUE);
+      END
       X = GEN_ID(GEN_NDOC_SETTING, -1);
       EXCEPTION;
     END

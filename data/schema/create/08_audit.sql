@@ -2,20 +2,23 @@
   Journal of changes: who changed what, when and from which workstation.
 
   Runs after the roles and grants: the journal, its generator and its
-  exception are granted to no role for writing, so only the triggers write
-  it; the administrator alone reads it.
+  exception are granted to no role for writing, so only the triggers (and,
+  for a registration counter, AUDIT_COUNTER_CHANGE) write it; the
+  administrator alone reads it.
 */
 
 CREATE GENERATOR GEN_AUDIT_LOG_ID;
 
 /* The journal of changes: one row per inserted, changed or deleted row of a
    document table, a satellite of a document, a reference book or an
-   employee's link to a login. Written only by the triggers below; nobody
-   may change or delete a row. OPERATION: INSERT, UPDATE, DELETE, or for the
+   employee's link to a login, and one per change of a registration
+   counter. Written only by the triggers below and AUDIT_COUNTER_CHANGE;
+   nobody may change or delete a row. OPERATION: INSERT, UPDATE, DELETE, or for the
    changes of a document's state NUMBER (its registration number), APPROVAL
    (approval of an outgoing document), CONTROL (removal from control or its
-   undoing). CHANGES: "column: value" for a new or deleted row, "column: old
-   -> new" for a change, separated by "; ". */
+   undoing), and COUNTER for a change of a registration counter (TABLE_NAME
+   the generator, see AUDIT_COUNTER_CHANGE). CHANGES: "column: value" for a
+   new or deleted row, "column: old -> new" for a change, separated by "; ". */
 CREATE TABLE AUDIT_LOG (
     ID           BIGINT NOT NULL,
     DT           TIMESTAMP NOT NULL,
@@ -27,7 +30,9 @@ CREATE TABLE AUDIT_LOG (
     ID_REG       INTEGER,
     OPERATION    VARCHAR(20) NOT NULL,
     CHANGES      VARCHAR(16000),
-    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID)
+    /* Descending: the whole journal newest first (ORDER BY ID DESC, the list
+       of changes) is read along it instead of sorting every row. */
+    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID) USING DESCENDING INDEX PK_AUDIT_LOG
 );
 
 /* A document's history, a user's changes, changes of a period. */
@@ -183,8 +188,32 @@ COMMIT;
 
 SET TERM ^ ;
 
+/* A change of a registration counter (SET_NDOC): the counter is a
+   generator, so no row changes and no trigger sees it. One row with
+   OPERATION COUNTER, TABLE_NAME the generator and CHANGES "value: old ->
+   new", written in a transaction of its own: the change of a generator
+   stays when the caller's transaction is rolled back, and so does its row.
+   The caller's transaction must be read-write (an autonomous transaction
+   takes over its read-only mode). */
+CREATE OR ALTER PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+  IN AUTONOMOUS TRANSACTION DO
+    INSERT INTO AUDIT_LOG (TABLE_NAME, OPERATION, CHANGES)
+    VALUES (:P_TABLE, 'COUNTER',
+            'value: ' || COALESCE(CAST(:P_OLD AS VARCHAR(20)), 'null') || ' -> '
+            || COALESCE(CAST(:P_NEW AS VARCHAR(20)), 'null'));
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+SET TERM ^ ;
+
 /* Rights of procedures, triggers and functions on what they use, as the
-   roles and grants script gives them, now for the journal's triggers too. */
+   roles and grants script gives them, now for the journal's triggers
+   and AUDIT_COUNTER_CHANGE too. */
 EXECUTE BLOCK
 AS
   DECLARE WHO VARCHAR(63);
@@ -210,7 +239,10 @@ BEGIN
                   WHEN 5 THEN 'PROCEDURE'
                   ELSE 'FUNCTION'
                 END || ' "' || WHO || '"';
-    IF (WHAT_TYPE IN (0, 1)) THEN
+    IF (WHAT = 'AUDIT_LOG') THEN
+      /* The journal of changes is only ever added to. */
+      EXECUTE STATEMENT 'GRANT INSERT ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE IN (0, 1)) THEN
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
     ELSE IF (WHAT_TYPE = 5) THEN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;
@@ -231,6 +263,10 @@ COMMIT;
    (and SYSDBA, the owner) reads it. */
 GRANT USAGE ON SEQUENCE GEN_AUDIT_LOG_ID TO TRIGGER AUDIT_LOG_BI;
 GRANT USAGE ON EXCEPTION E_AUDIT_LOG_READ_ONLY TO TRIGGER AUDIT_LOG_BUD;
+/* A counter's change is journaled by its procedure, which SET_NDOC alone
+   runs. */
+GRANT INSERT ON AUDIT_LOG TO PROCEDURE AUDIT_COUNTER_CHANGE;
+GRANT EXECUTE ON PROCEDURE AUDIT_COUNTER_CHANGE TO PROCEDURE SET_NDOC;
 GRANT SELECT ON AUDIT_LOG TO ROLE "ADMIN";
 /* Like every exception, its text may reach any role's messages. */
 GRANT USAGE ON EXCEPTION E_AUDIT_LOG_READ_ONLY TO ROLE "ADMIN";

@@ -1,8 +1,11 @@
 /*
   Journal of changes for an existing 3.4.5 database: the table AUDIT_LOG,
   its indexes, generator and exception, the triggers that write it on the
-  documents, their details and the reference books, and its rights (read by
-  the administrator only, written by nobody but the triggers).
+  documents, their details and the reference books, the procedure that
+  journals a change of a registration counter (AUDIT_COUNTER_CHANGE, run by
+  SET_NDOC of 3.4.5_rights.sql; the two scripts may come in either order),
+  and its rights (read by the administrator only, written by nobody but the
+  triggers and that procedure).
   The script may be run again.
 */
 
@@ -26,7 +29,7 @@ CREATE TABLE AUDIT_LOG (
     ID_REG       INTEGER,
     OPERATION    VARCHAR(20) NOT NULL,
     CHANGES      VARCHAR(16000),
-    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID)
+    CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID) USING DESCENDING INDEX PK_AUDIT_LOG
 )';
   IF (NOT EXISTS (SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E_AUDIT_LOG_READ_ONLY')) THEN
     EXECUTE STATEMENT 'CREATE EXCEPTION E_AUDIT_LOG_READ_ONLY ''Журнал изменений не может быть изменён''';
@@ -38,9 +41,30 @@ COMMIT;
 
 SET TERM ^ ;
 
+/* The key's index descending, as in a new database: the list of changes reads
+   the whole journal newest first along it instead of sorting every row. A
+   journal made with an ascending one gets its key again. */
 EXECUTE BLOCK
 AS
 BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDICES i ON i.RDB$INDEX_NAME = c.RDB$INDEX_NAME
+              WHERE c.RDB$RELATION_NAME = 'AUDIT_LOG' AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'
+                AND COALESCE(i.RDB$INDEX_TYPE, 0) = 0)) THEN
+    EXECUTE STATEMENT 'ALTER TABLE AUDIT_LOG DROP CONSTRAINT PK_AUDIT_LOG';
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c
+                  WHERE c.RDB$RELATION_NAME = 'AUDIT_LOG' AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE AUDIT_LOG ADD CONSTRAINT PK_AUDIT_LOG PRIMARY KEY (ID) USING DESCENDING INDEX PK_AUDIT_LOG';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_AUDIT_LOG_ID_REG')) THEN
     EXECUTE STATEMENT 'CREATE INDEX IDX_AUDIT_LOG_ID_REG ON AUDIT_LOG (ID_REG, ID)';
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_AUDIT_LOG_USER')) THEN
@@ -197,8 +221,32 @@ COMMIT;
 
 SET TERM ^ ;
 
+/* A change of a registration counter (SET_NDOC): the counter is a
+   generator, so no row changes and no trigger sees it. One row with
+   OPERATION COUNTER, TABLE_NAME the generator and CHANGES "value: old ->
+   new", written in a transaction of its own: the change of a generator
+   stays when the caller's transaction is rolled back, and so does its row.
+   The caller's transaction must be read-write (an autonomous transaction
+   takes over its read-only mode). */
+CREATE OR ALTER PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+  IN AUTONOMOUS TRANSACTION DO
+    INSERT INTO AUDIT_LOG (TABLE_NAME, OPERATION, CHANGES)
+    VALUES (:P_TABLE, 'COUNTER',
+            'value: ' || COALESCE(CAST(:P_OLD AS VARCHAR(20)), 'null') || ' -> '
+            || COALESCE(CAST(:P_NEW AS VARCHAR(20)), 'null'));
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+SET TERM ^ ;
+
 /* Rights of procedures, triggers and functions on what they use, as the
-   roles and grants script gives them, now for the journal's triggers too. */
+   roles and grants script gives them, now for the journal's triggers
+   and AUDIT_COUNTER_CHANGE too. */
 EXECUTE BLOCK
 AS
   DECLARE WHO VARCHAR(63);
@@ -224,7 +272,10 @@ BEGIN
                   WHEN 5 THEN 'PROCEDURE'
                   ELSE 'FUNCTION'
                 END || ' "' || WHO || '"';
-    IF (WHAT_TYPE IN (0, 1)) THEN
+    IF (WHAT = 'AUDIT_LOG') THEN
+      /* The journal of changes is only ever added to. */
+      EXECUTE STATEMENT 'GRANT INSERT ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE IN (0, 1)) THEN
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
     ELSE IF (WHAT_TYPE = 5) THEN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;
@@ -260,6 +311,37 @@ REVOKE ALL ON AUDIT_LOG FROM ROLE "RESOL";
 REVOKE ALL ON AUDIT_LOG FROM ROLE "SECRETAR";
 REVOKE ALL ON AUDIT_LOG FROM ROLE "USER";
 REVOKE INSERT, UPDATE, DELETE, REFERENCES ON AUDIT_LOG FROM ROLE "ADMIN";
+
+COMMIT;
+
+SET TERM ^ ;
+
+/* Triggers and procedures only add to the journal (an earlier version of
+   this script gave them every right on it), and only SET_NDOC journals a
+   counter's change. Only rights that are there are revoked. */
+EXECUTE BLOCK
+AS
+  DECLARE WHO VARCHAR(63);
+  DECLARE WHO_TYPE SMALLINT;
+  DECLARE WHAT CHAR(1);
+BEGIN
+  FOR SELECT DISTINCT TRIM(p.RDB$USER), p.RDB$USER_TYPE, p.RDB$PRIVILEGE FROM RDB$USER_PRIVILEGES p
+      WHERE p.RDB$RELATION_NAME = 'AUDIT_LOG' AND p.RDB$USER_TYPE IN (2, 5) AND p.RDB$PRIVILEGE IN ('S', 'U', 'D')
+      INTO :WHO, :WHO_TYPE, :WHAT
+  DO
+    EXECUTE STATEMENT 'REVOKE ' || DECODE(WHAT, 'S', 'SELECT', 'U', 'UPDATE', 'DELETE') || ' ON AUDIT_LOG FROM '
+                      || IIF(WHO_TYPE = 2, 'TRIGGER', 'PROCEDURE') || ' "' || WHO || '"';
+  FOR SELECT DISTINCT TRIM(p.RDB$USER), p.RDB$USER_TYPE FROM RDB$USER_PRIVILEGES p
+      WHERE p.RDB$RELATION_NAME = 'AUDIT_COUNTER_CHANGE' AND p.RDB$PRIVILEGE = 'X'
+        AND NOT (p.RDB$USER = 'SET_NDOC' AND p.RDB$USER_TYPE = 5)
+        AND p.RDB$USER_TYPE IN (2, 5, 13)
+      INTO :WHO, :WHO_TYPE
+  DO
+    EXECUTE STATEMENT 'REVOKE EXECUTE ON PROCEDURE AUDIT_COUNTER_CHANGE FROM '
+                      || DECODE(WHO_TYPE, 2, 'TRIGGER', 5, 'PROCEDURE', 'ROLE') || ' "' || WHO || '"';
+END^
+
+SET TERM ; ^
 
 COMMIT;
 

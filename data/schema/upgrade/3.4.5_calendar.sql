@@ -146,7 +146,10 @@ BEGIN
                   WHEN 5 THEN 'PROCEDURE'
                   ELSE 'FUNCTION'
                 END || ' "' || WHO || '"';
-    IF (WHAT_TYPE IN (0, 1)) THEN
+    IF (WHAT = 'AUDIT_LOG') THEN
+      /* The journal of changes is only ever added to. */
+      EXECUTE STATEMENT 'GRANT INSERT ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE IN (0, 1)) THEN
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
     ELSE IF (WHAT_TYPE = 5) THEN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;

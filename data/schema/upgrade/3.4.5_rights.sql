@@ -8,8 +8,10 @@
     - approval, numbering, removal from control and removing a copy check
       the caller's role and the document's state;
     - setting a registration counter can no longer be interleaved with a
-      registration, and a value below the highest number issued this year
-      to a document of the kind is refused.
+      registration, a value below the highest number issued this year
+      to a document of the kind is refused, and each change of a counter
+      is journaled (AUDIT_COUNTER_CHANGE, empty until 3.4.5_audit.sql has
+      run, in either order).
 
   The script may be run again: exceptions and procedures are created or
   altered, the generators made only when missing, a right that is not
@@ -36,6 +38,14 @@ BEGIN
     EXECUTE STATEMENT 'CREATE GENERATOR GEN_NDOC_SETTING';
   IF (NOT EXISTS (SELECT 1 FROM RDB$GENERATORS g WHERE g.RDB$GENERATOR_NAME = 'GEN_NDOC_TAKING')) THEN
     EXECUTE STATEMENT 'CREATE GENERATOR GEN_NDOC_TAKING';
+  /* SET_NDOC journals each change through this procedure; it stays empty
+     until 3.4.5_audit.sql (run before or after this script) gives it its
+     body, and a body it already has is kept. */
+  IF (NOT EXISTS (SELECT 1 FROM RDB$PROCEDURES p WHERE p.RDB$PROCEDURE_NAME = 'AUDIT_COUNTER_CHANGE')) THEN
+    EXECUTE STATEMENT 'CREATE PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+END';
 END^
 
 SET TERM ; ^
@@ -101,11 +111,14 @@ END^
    P_VALUE + 1, with no registration in between. Only the administrator; a
    value below the highest number issued to a document of the kind
    registered in the current year is refused (it would issue that number
-   again). */
+   again). Each change is journaled (AUDIT_COUNTER_CHANGE, in a transaction
+   of its own: the generator is not rolled back with the caller either); a
+   change that cannot be journaled is undone. */
 CREATE OR ALTER PROCEDURE SET_NDOC (P_HARDOC SMALLINT, P_VALUE INTEGER)
 AS
   DECLARE X BIGINT;
   DECLARE CUR BIGINT;
+  DECLARE CHANGED SMALLINT = 0;
   DECLARE TRIES INTEGER = 0;
   DECLARE IS_ADMIN SMALLINT;
   DECLARE ROLE_NAME VARCHAR(63);
@@ -147,8 +160,17 @@ BEGIN
       CUR = GEN_ID(GEN_NDOC_ISXOD, 0);
       X = GEN_ID(GEN_NDOC_ISXOD, P_VALUE - CUR);
     END
+    CHANGED = 1;
+    EXECUTE PROCEDURE AUDIT_COUNTER_CHANGE (IIF(P_HARDOC = 0, 'GEN_NDOC_VXOD', 'GEN_NDOC_ISXOD'), :CUR, :P_VALUE);
     WHEN ANY DO
     BEGIN
+      IF (CHANGED = 1) THEN
+      BEGIN
+        IF (P_HARDOC = 0) THEN
+          X = GEN_ID(GEN_NDOC_VXOD, CUR - P_VALUE);
+        ELSE
+          X = GEN_ID(GEN_NDOC_ISXOD, CUR - P_VALUE);
+      END
       X = GEN_ID(GEN_NDOC_SETTING, -1);
       EXCEPTION;
     END
@@ -496,10 +518,11 @@ BEGIN
       EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
 
     /* Procedures; setting a registration counter is the administrator's,
-       taking and setting a number only other procedures do. */
+       taking and setting a number and journaling a counter's change only
+       other procedures do. */
     FOR SELECT TRIM(p.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES p
         WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PACKAGE_NAME IS NULL
-          AND p.RDB$PROCEDURE_NAME NOT IN ('TAKE_NDOC', 'SET_NDOC')
+          AND p.RDB$PROCEDURE_NAME NOT IN ('TAKE_NDOC', 'SET_NDOC', 'AUDIT_COUNTER_CHANGE')
         INTO :OBJ
     DO
       IF (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('EDIT_CURENT_NDOC_VXOD', 'EDIT_CURENT_NDOC_ISXOD')) THEN
@@ -547,7 +570,10 @@ BEGIN
                   WHEN 5 THEN 'PROCEDURE'
                   ELSE 'FUNCTION'
                 END || ' "' || WHO || '"';
-    IF (WHAT_TYPE IN (0, 1)) THEN
+    IF (WHAT = 'AUDIT_LOG') THEN
+      /* The journal of changes is only ever added to. */
+      EXECUTE STATEMENT 'GRANT INSERT ON "' || WHAT || '" TO ' || TO_CLAUSE;
+    ELSE IF (WHAT_TYPE IN (0, 1)) THEN
       EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON "' || WHAT || '" TO ' || TO_CLAUSE;
     ELSE IF (WHAT_TYPE = 5) THEN
       EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || WHAT || '" TO ' || TO_CLAUSE;

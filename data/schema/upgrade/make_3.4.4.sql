@@ -8,8 +8,26 @@
     - there was no function POSALL (searching attached files);
     - SET_NAV.NAME was VARCHAR(25);
     - PARAMS Ver_DB read 3.4.4.
-  Nor had it the journal of changes (AUDIT_LOG and its triggers).
+  Nor had it the journal of changes (AUDIT_LOG and its triggers); the
+  procedure that journals a counter's change is left empty, as
+  3.4.5_rights.sql leaves it on a database without the journal.
 */
+
+SET TERM ^ ;
+
+EXECUTE BLOCK
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'AUDIT_COUNTER_CHANGE')) THEN
+    EXECUTE STATEMENT 'ALTER PROCEDURE AUDIT_COUNTER_CHANGE (P_TABLE VARCHAR(63), P_OLD BIGINT, P_NEW BIGINT)
+AS
+BEGIN
+END';
+END^
+
+SET TERM ; ^
+
+COMMIT;
 
 SET TERM ^ ;
 

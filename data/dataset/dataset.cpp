@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -392,10 +393,15 @@ void Dataset::open()
     // application's handler here on this thread; a stopped statement passes as it is.
     const auto run = [this](const std::function<void()> &work) {
         try {
-            if (m_workRunner)
+            if (m_workRunner) {
+                // The runner keeps this thread's events going while the work reads into
+                // the storage: a view asking for more rows meanwhile gets none.
+                m_opening = true;
+                const auto opened = qScopeGuard([this] { m_opening = false; });
                 m_workRunner(work);
-            else
+            } else {
                 work();
+            }
         } catch (const DbError &) {
             throw;
         } catch (const fb::Error &e) {
@@ -489,11 +495,13 @@ void Dataset::refresh(const QString &keyField)
 
 bool Dataset::canFetchMore() const
 {
-    return m_cursorOpen;
+    return m_cursorOpen && !m_opening;
 }
 
 int Dataset::fetchRows(int rows)
 {
+    if (m_opening)
+        return 0;
     return m_dm.guarded([&] { return readRows(rows); });
 }
 
@@ -519,7 +527,7 @@ int Dataset::readRows(int rows)
 
 int Dataset::fetchMore(int rows)
 {
-    if (!m_cursorOpen)
+    if (!m_cursorOpen || m_opening)
         return 0;
     const int first = static_cast<int>(m_rowIds.size());
     const int n = fetchRows(rows);

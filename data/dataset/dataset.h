@@ -272,6 +272,7 @@ private:
     GeneratorWhen m_genWhen = GeneratorWhen::OnNewRecord;
     bool m_fetchAll = true;
     WorkRunner m_workRunner;
+    bool m_opening = false; // open() is reading through the runner
     bool m_caseInsensitiveFilters = false;
     bool m_canInsert = true, m_canModify = true, m_canDelete = true;
     bool m_autoCommit = true;

@@ -113,18 +113,6 @@ QToolButton *toolButton(const QString &text, const QString &hint, QWidget *paren
     return b;
 }
 
-// A panel for a window of a later part of the card: until it exists, a plain line says so.
-QWidget *hostPanel(const QString &title, QWidget *parent)
-{
-    auto *group = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(group);
-    auto *line = new QLabel(RegistrationCard::kNotAvailable, group);
-    line->setObjectName(QStringLiteral("notAvailable"));
-    layout->addWidget(line);
-    layout->addStretch(1);
-    return group;
-}
-
 // A side list of sections over a stack of panels.
 QWidget *sidePages(QListWidget *&sections, QStackedWidget *&panels, const QStringList &items,
                    const QList<QWidget *> &contents, QWidget *parent)

@@ -1019,8 +1019,8 @@ private slots:
         {
             // The former state: the roles write the documents, the counter is set in two steps.
             Transaction tr(att, Transaction::Kind::Update);
-            for (const QString &role : {"RESOL", "SECRETAR", "USER"})
-                for (const QString &table : {"REGISTR", "VXOD", "ISXOD", "KONTROL", "FILE_DOC"}) {
+            for (const char *role : {"RESOL", "SECRETAR", "USER"})
+                for (const char *table : {"REGISTR", "VXOD", "ISXOD", "KONTROL", "FILE_DOC"}) {
                     Statement s(att, QString("GRANT INSERT, UPDATE, DELETE ON %1 TO ROLE \"%2\"").arg(table, role),
                                 Statement::Params::Raw);
                     s.execute(tr);

@@ -81,8 +81,9 @@ private:
 // Runs the engine's part of a query on a worker thread while this thread keeps painting.
 // A query that takes longer than a moment shows "Выполнение запроса..." with "Отмена",
 // which stops the statement on the server; the work then throws an error whose
-// cancelled() is true. What the work throws is thrown here.
-void runStoppable(kv::data::DataModule &dm, QWidget *owner, const std::function<void()> &work)
+// cancelled() is true; the dialog takes the place of waitMessage, if any. What the
+// work throws is thrown here.
+void runStoppable(kv::data::DataModule &dm, QWidget *owner, QWidget *waitMessage, const std::function<void()> &work)
 {
     constexpr int kQuietMs = 400;
     std::atomic<bool> done{false};
@@ -126,6 +127,8 @@ void runStoppable(kv::data::DataModule &dm, QWidget *owner, const std::function<
                 progress->setLabelText(QStringLiteral("Остановка запроса..."));
                 dm.db.cancelOperation();
             });
+            if (waitMessage)
+                waitMessage->hide();
             progress->show();
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             arrow = true;
@@ -622,7 +625,10 @@ void QueryNavigator::runStatement(const QString &sql)
                 if (m_ds->hasParam(p.name))
                     m_ds->setParam(p.name, p.value);
             kv::data::DataModule &dm = m_ds->dm();
-            m_ds->setWorkRunner([&dm, this](const std::function<void()> &work) { runStoppable(dm, this, work); });
+            QWidget *message = wait.get();
+            m_ds->setWorkRunner([&dm, this, message](const std::function<void()> &work) {
+                runStoppable(dm, this, message, work);
+            });
             const auto plainOpen = qScopeGuard([this] { m_ds->setWorkRunner({}); });
             m_ds->open();
             rebuildColumns();

@@ -89,6 +89,7 @@ void runStoppable(kv::data::DataModule &dm, QWidget *owner, QWidget *waitMessage
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     ++dm.backgroundWork;
+    const auto quiet = qScopeGuard([&dm] { --dm.backgroundWork; });
     std::thread worker([&] {
         try {
             work();
@@ -144,7 +145,6 @@ void runStoppable(kv::data::DataModule &dm, QWidget *owner, QWidget *waitMessage
             QApplication::restoreOverrideCursor();
     }
     worker.join();
-    --dm.backgroundWork;
     if (stopAsked)
         dm.db.clearCancel();
     if (failure)

@@ -16,6 +16,7 @@
 // 3. The whole journal newest first, the list's default statement, one screen of rows
 //    (read along the key's descending index).
 // Without --db a temporary demo database of N documents (20,000 unless given) is made.
+#include "bench_environment.h"
 #include "change_history_list.h"
 #include "core/data_module.h"
 #include "core/schema.h"
@@ -102,12 +103,7 @@ qint64 scalar(DataModule &dm, const QString &sql, const QVariantMap &params = {}
 int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     QCoreApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addOption({"db", "demo database, copied first (the copy gets the journal's upgrade)", "path"});

@@ -4,6 +4,7 @@
 // statement through the Firebird OO API, in one process, embedded.
 //
 //   build/bench/korvest-bench-control [--db PATH] [--documents N] [--runs N]
+#include "bench_environment.h"
 #include "control_window.h"
 #include "core/data_module.h"
 #include "core/schema.h"
@@ -37,12 +38,7 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     QApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addOption({"db", "demo database (upgraded with the calendar when it lacks it)", "path"});

@@ -7,6 +7,7 @@
 // Without --db a temporary demo database of N documents (20,000 unless given) is made.
 // --plans prints the plan of every catalogue statement and marks the ones that walk a
 // whole index for their order while a foreign key would select the rows.
+#include "bench_environment.h"
 #include "core/data_module.h"
 #include "core/schema.h"
 #include "core/workstation.h"
@@ -143,12 +144,7 @@ size_t heapInUse()
 int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     QCoreApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addOption({"db", "demo database", "path"});

@@ -19,6 +19,7 @@
 // and every other table with its row count. The databases keep forced writes on, as the
 // demo tool makes them; --async switches them off on both sides, which leaves the
 // engine's own work without the disk's.
+#include "bench_environment.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "fb/fb_api.h"
@@ -420,12 +421,7 @@ Span runBareInserts(kv::fb::Attachment &att, const std::vector<TableRows> &table
 int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     QCoreApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addOption({"documents", "documents the generator registers", "n", "20000"});

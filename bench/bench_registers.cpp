@@ -7,6 +7,7 @@
 // the whole register of 5,000.
 //
 //   build/bench/korvest-bench-registers [--small N] [--large N]
+#include "bench_environment.h"
 #include "core/data_module.h"
 #include "core/registers.h"
 #include "core/schema.h"
@@ -156,12 +157,7 @@ int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

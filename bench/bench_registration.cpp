@@ -5,6 +5,7 @@
 // a stored document by key against the bare query it runs.
 //
 //   build/bench/korvest-bench-registration [--db PATH] [--documents N] [--count N]
+#include "bench_environment.h"
 #include "core/data_module.h"
 #include "core/schema.h"
 #include "core/workstation.h"
@@ -44,12 +45,7 @@ registration::DocumentValues sampleDocument(int i)
 int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(tmp.path() + "/" + d);
-    QFile::setPermissions(tmp.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (tmp.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(tmp);
     QCoreApplication app(argc, argv);
     QCommandLineParser cl;
     cl.addOption({"db", "demo database (a copy is not made: documents are added to it)", "path"});

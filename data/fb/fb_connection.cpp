@@ -124,20 +124,6 @@ bool Attachment::cancelOperation()
     }
 }
 
-void Attachment::clearCancel()
-{
-    IAttachment *a = m_att;
-    if (!a)
-        return;
-    try {
-        guarded([&] {
-            a->cancelOperation(&status(), fb_cancel_disable);
-            a->cancelOperation(&status(), fb_cancel_enable);
-        });
-    } catch (const Error &) {
-    }
-}
-
 void Attachment::detach()
 {
     if (!m_att)

@@ -47,11 +47,9 @@ public:
     // Asks the server whether the link is alive.
     bool ping();
     // From another thread: stops the statement this attachment is running; that call
-    // fails with an error whose cancelled() is true. False when nothing could be stopped.
+    // fails with an error whose cancelled() is true. A request that comes when nothing
+    // runs is dropped by the engine and stops nothing later. False when it failed.
     bool cancelOperation();
-    // After a stop was asked: a request that arrived when the statement had already
-    // finished must not stop the next one.
-    void clearCancel();
     // The role the server actually granted (NONE when the asked role was refused).
     QString currentRole();
     const ConnectParams &params() const { return m_params; }

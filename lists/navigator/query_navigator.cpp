@@ -145,8 +145,6 @@ void runStoppable(kv::data::DataModule &dm, QWidget *owner, QWidget *waitMessage
             QApplication::restoreOverrideCursor();
     }
     worker.join();
-    if (stopAsked)
-        dm.db.clearCancel();
     if (failure)
         std::rethrow_exception(failure);
 }

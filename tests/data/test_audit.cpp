@@ -38,6 +38,17 @@ void exec(Attachment &att, Transaction &tr, const QString &sql, const QVariantMa
     rows(att, tr, sql, params);
 }
 
+// The column X of a catalogue query, sorted: a database's objects as comparable text.
+QStringList sortedTexts(Attachment &att, const QString &sql)
+{
+    Transaction tr(att, Transaction::Kind::Read);
+    QStringList out;
+    for (const QVariantMap &r : rows(att, tr, sql))
+        out << r["X"].toString();
+    out.sort();
+    return out;
+}
+
 template <class F>
 QString failure(F &&action)
 {
@@ -369,19 +380,12 @@ private slots:
         Attachment att;
         att.attach(kvtest::embedded(db));
         const auto snapshot = [&] {
-            Transaction tr(att, Transaction::Kind::Read);
-            QStringList out;
-            for (const QVariantMap &r :
-                 rows(att, tr,
-                      "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || RDB$TRIGGER_INACTIVE X "
-                      "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUDIT_' "
-                      "UNION ALL SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE "
-                      "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'AUDIT_LOG' "
-                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES "
-                      "WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
-                out << r["X"].toString();
-            out.sort();
-            return out;
+            return sortedTexts(att, "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || RDB$TRIGGER_INACTIVE X "
+                                   "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'AUDIT_' "
+                                   "UNION ALL SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE "
+                                   "FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'AUDIT_LOG' "
+                                   "UNION ALL SELECT TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES "
+                                   "WHERE RDB$RELATION_NAME = 'AUDIT_LOG'");
         };
         const QStringList created = snapshot();
         QVERIFY2(!created.filter(QRegularExpression("^AUDIT_REGISTR \\d+ 0$")).isEmpty(), qPrintable(created.join(", ")));
@@ -419,19 +423,12 @@ private slots:
         Attachment att;
         att.attach(kvtest::embedded(db));
         const auto snapshot = [&] {
-            Transaction tr(att, Transaction::Kind::Read);
-            QStringList out;
-            for (const QVariantMap &r :
-                 rows(att, tr,
-                      "SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE || ' ' "
-                      "|| TRIM(RDB$RELATION_NAME) X FROM RDB$USER_PRIVILEGES "
-                      "WHERE RDB$RELATION_NAME IN ('AUDIT_LOG', 'AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
-                      "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) || ': ' || RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
-                      "WHERE RDB$PROCEDURE_NAME IN ('AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
-                      "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'"))
-                out << r["X"].toString();
-            out.sort();
-            return out;
+            return sortedTexts(att, "SELECT TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || RDB$USER_TYPE || ' ' "
+                                   "|| TRIM(RDB$RELATION_NAME) X FROM RDB$USER_PRIVILEGES "
+                                   "WHERE RDB$RELATION_NAME IN ('AUDIT_LOG', 'AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
+                                   "UNION ALL SELECT TRIM(RDB$PROCEDURE_NAME) || ': ' || RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                   "WHERE RDB$PROCEDURE_NAME IN ('AUDIT_COUNTER_CHANGE', 'SET_NDOC') "
+                                   "UNION ALL SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'AUDIT_LOG'");
         };
         const QStringList created = snapshot();
         QVERIFY(created.contains("AUDIT_COUNTER_CHANGE I 5 AUDIT_LOG"));

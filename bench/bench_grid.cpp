@@ -4,6 +4,7 @@
 // ratio to fetching the same rows bare. Prints numbers; passes or fails nothing.
 //
 //   build/bench/korvest-bench [rows]
+#include "bench_environment.h"
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
@@ -123,12 +124,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Settings and engine locks of our own: the user's workstation values stay untouched.
     QTemporaryDir dir;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(dir.path() + "/" + d);
-    QFile::setPermissions(dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (dir.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (dir.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(dir);
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, QString(argv[1]).toInt()) : 100000;

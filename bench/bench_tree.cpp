@@ -6,6 +6,7 @@
 // nothing.
 //
 //   build/bench/korvest-bench-trees [nodes]
+#include "bench_environment.h"
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
@@ -92,12 +93,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    for (const char *d : {"config", "xdg", "runtime"})
-        QDir().mkpath(dir.path() + "/" + d);
-    QFile::setPermissions(dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (dir.path() + "/xdg").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (dir.path() + "/runtime").toUtf8());
+    usePrivateEnvironment(dir);
     qInstallMessageHandler(quietOffscreen);
     QApplication app(argc, argv);
     const int nodes = argc > 1 ? std::max(100, QString(argv[1]).toInt()) : 10000;

@@ -16,7 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON "${launcher[@]}" >/dev/null
   fi
-  cmake --build build-sanitize -j"$(nproc)"
+  cmake --build build-sanitize -j"${KV_BUILD_JOBS:-$(nproc)}"
   # The embedded Firebird engine (libEngine12.so, loaded into every db test) and the
   # client library keep their caches, thread data and plugin objects until the process
   # ends and free none of it: LeakSanitizer would report those as leaks in every db test.
@@ -34,4 +34,4 @@ else
   cd build
 fi
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${KV_TEST_JOBS:-$(nproc)}" "$@"

@@ -6,4 +6,5 @@ cd "$root"
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -j"$(nproc)"
+# KV_BUILD_JOBS caps the parallel compile jobs (several builds on one machine).
+cmake --build build -j"${KV_BUILD_JOBS:-$(nproc)}"

@@ -7,6 +7,7 @@
 #include "date_edit.h"
 #include "fb/fb_statement.h"
 #include "platform/messages.h"
+#include "text_limit.h"
 #include "wait_cursor.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ NonWorkingDaysWindow::NonWorkingDaysWindow(QWidget *owner, bool mdiChild) : Wind
     m_day = new kv::widgets::DateEdit(this);
     m_day->setValue(QDate::currentDate());
     m_note = new QLineEdit(this);
-    m_note->setMaxLength(100);
+    kv::widgets::limitText(m_note, QStringLiteral("NON_WORKING_DAYS"), QStringLiteral("NOTE"), QStringLiteral("Примечание"));
     editors->addWidget(new QLabel(QStringLiteral("Дата"), this));
     editors->addWidget(m_day);
     editors->addWidget(new QLabel(QStringLiteral("Примечание"), this));

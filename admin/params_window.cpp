@@ -1,6 +1,7 @@
 #include "params_window.h"
 
 #include "core/data_module.h"
+#include "core/stored_text.h"
 #include "dataset/dataset.h"
 #include "platform/messages.h"
 #include "wait_cursor.h"
@@ -124,6 +125,9 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (m_ds->value(index.row(), QStringLiteral("VALUE_PARAM")).toString() == text)
         return true;
     try {
+        // A value the column cannot hold is refused whole, with the reason.
+        kv::data::checkStoredText(QStringLiteral("Значение"), text,
+                                  kv::data::textColumnLength(QStringLiteral("PARAMS"), QStringLiteral("VALUE_PARAM")));
         m_ds->setCurrentRow(index.row());
         m_ds->edit();
         m_ds->setFieldValue(QStringLiteral("VALUE_PARAM"), text);

@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Vestrel_Lite"));
     QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
     QApplication::setWindowIcon(kv::widgets::programIcon());
+    kv::app::useRussianLanguage();
     if (const auto code = kv::app::handleCommandLine(QApplication::arguments()))
         return *code;
 

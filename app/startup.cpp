@@ -15,9 +15,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTranslator>
 #include <memory>
 
 #include <csignal>
@@ -26,6 +29,26 @@
 using kv::platform::Messages;
 
 namespace kv::app {
+
+bool useRussianLanguage()
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    static QPointer<QTranslator> qtTexts;
+    if (qtTexts)
+        return true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        qWarning("Qt's Russian translation (qtbase_ru.qm) not found in %s: Qt's own texts stay English",
+                 qPrintable(folder));
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTexts = translator;
+    return true;
+}
 
 bool acquireSingleInstance()
 {

@@ -10,6 +10,13 @@ class QMainWindow;
 
 namespace kv::app {
 
+// The program speaks Russian whatever the system's language is: the default locale
+// (dates, numbers, month and day names) becomes Russian and Qt's own texts (standard
+// buttons, file dialogs, editors' menus, the calendar) come from Qt's Russian translation
+// shipped with the system. False when that translation is missing: Qt's texts then stay
+// English and the rest is unchanged. Needs the application object.
+bool useRussianLanguage();
+
 // Takes the single-instance lock named by Sema of setup.ini (default "Dolmar").
 // Runs before the application object exists. False when another copy runs.
 bool acquireSingleInstance();

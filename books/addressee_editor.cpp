@@ -1,5 +1,7 @@
 #include "addressee_editor.h"
 
+#include "text_limit.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +23,10 @@ AddresseeEditor::AddresseeEditor(QWidget *owner) : QDialog(owner)
     };
     m_addressee = field(QStringLiteral("Наименование адресата:"), QStringLiteral("edAdresat"));
     m_address = field(QStringLiteral("Адрес местонахождения:"), QStringLiteral("edAdress"));
+    kv::widgets::limitText(m_addressee, QStringLiteral("SP_ADRESAT"), QStringLiteral("ADR"),
+                           QStringLiteral("Наименование адресата"));
+    kv::widgets::limitText(m_address, QStringLiteral("SP_ADRESAT"), QStringLiteral("ADRESS"),
+                           QStringLiteral("Адрес местонахождения"));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);

@@ -6,6 +6,7 @@
 #include "dataset/dataset.h"
 #include "name_keys.h"
 #include "nomenclature_numbers_book.h"
+#include "text_limit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -34,6 +35,8 @@ CaseFileEditor::CaseFileEditor(QWidget *owner) : QDialog(owner)
     m_title->setTabChangesFocus(true);
     m_title->setFixedHeight(fontMetrics().height() * 3 + 12);
     form->addRow(QStringLiteral("Наименование дела"), m_title);
+    kv::widgets::limitText(m_number, QStringLiteral("SP_DELO"), QStringLiteral("NOM"), QStringLiteral("Номер дела"));
+    kv::widgets::limitText(m_title, QStringLiteral("SP_DELO"), QStringLiteral("NAIM"), QStringLiteral("Наименование дела"));
     m_startDate = new DateEdit(this);
     m_startDate->setObjectName(QStringLiteral("edDat_nach"));
     form->addRow(QStringLiteral("Дата начала действия"), m_startDate);

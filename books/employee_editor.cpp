@@ -4,6 +4,7 @@
 #include "book_chooser.h"
 #include "book_combo.h"
 #include "date_edit.h"
+#include "text_limit.h"
 #include "dataset/dataset.h"
 #include "departments_book.h"
 #include "name_keys.h"
@@ -53,6 +54,9 @@ EmployeeEditor::EmployeeEditor(QWidget *owner) : QDialog(owner)
     m_surname = text(QStringLiteral("Фамилия"), QStringLiteral("edIspoln"));
     m_firstName = text(QStringLiteral("Имя"), QStringLiteral("edName"));
     m_patronymic = text(QStringLiteral("Отчество"), QStringLiteral("edOtch"));
+    kv::widgets::limitText(m_surname, QStringLiteral("SP_ISPOLN"), QStringLiteral("FAM"), QStringLiteral("Фамилия"));
+    kv::widgets::limitText(m_firstName, QStringLiteral("SP_ISPOLN"), QStringLiteral("NAME"), QStringLiteral("Имя"));
+    kv::widgets::limitText(m_patronymic, QStringLiteral("SP_ISPOLN"), QStringLiteral("OTCH"), QStringLiteral("Отчество"));
     m_birthDate = date(QStringLiteral("Дата рождения"), QStringLiteral("edD_Rogden"));
     m_hiredDate = date(QStringLiteral("Дата принятия на работу"), QStringLiteral("edD_Nach"));
     m_dismissedDate = date(QStringLiteral("Дата увольнения"), QStringLiteral("edD_Uvolnen"));

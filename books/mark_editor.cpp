@@ -1,6 +1,7 @@
 #include "mark_editor.h"
 
 #include "price_input.h"
+#include "text_limit.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -14,7 +15,7 @@ MarkEditor::MarkEditor(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("EditNameMark"));
-    m_name->setMaxLength(30);
+    kv::widgets::limitText(m_name, QStringLiteral("SP_MARK"), QStringLiteral("NAIM"), QStringLiteral("Наименование марки"));
     m_value = new QLineEdit(this);
     m_value->setObjectName(QStringLiteral("EditCenaMark"));
     m_value->setAlignment(Qt::AlignRight);

@@ -6,6 +6,7 @@
 #include "dataset/dataset.h"
 #include "name_keys.h"
 #include "departments_book.h"
+#include "text_limit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -28,6 +29,8 @@ NomenclatureNumberEditor::NomenclatureNumberEditor(QWidget *owner) : QDialog(own
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("edNomPodrazdelen"));
     form->addRow(QStringLiteral("Номер подразделения"), m_number);
+    kv::widgets::limitText(m_number, QStringLiteral("SP_NOMENKLATURE"), QStringLiteral("NOM"),
+                           QStringLiteral("Номер подразделения"));
     m_startDate = new DateEdit(this);
     m_startDate->setObjectName(QStringLiteral("edDat_nach"));
     form->addRow(QStringLiteral("Дата начала действия"), m_startDate);

@@ -1,5 +1,6 @@
 #include "control_dates_window.h"
 
+#include "control_date_check.h"
 #include "control_date_picker.h"
 #include "control_store.h"
 #include "core/data_module.h"
@@ -135,6 +136,11 @@ bool ControlDatesWindow::addControl(const QDate &day)
     DataModule *dm = DataModule::instance();
     bool added = false;
     try {
+        if (!registration::confirmControlDate(day, registration::registrationDate(m_documentKey))) {
+            if (m_picker)
+                m_picker->hide();
+            return false;
+        }
         WaitCursor wait;
         registration::addIntermediateControl(m_documentKey, day, dm ? QVariant(dm->userEmployeeId) : QVariant(),
                                              [](const QString &text) { Messages::warning(text); });

@@ -4,8 +4,10 @@
 #include "book_chooser.h"
 #include "book_combo.h"
 #include "core/data_module.h"
+#include "core/stored_text.h"
 #include "fb/fb_statement.h"
 #include "registration_card.h"
+#include "text_limit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,6 +33,7 @@ const QString kAdd = QStringLiteral("EXECUTE PROCEDURE ADD_ISXOD_DOP_ADRESS(:ID_
 const QString kEdit = QStringLiteral("EXECUTE PROCEDURE EDIT_ISXOD_DOP_ADRESS(:ID, :ID_REG, :ADRESAT)");
 const QString kDelete = QStringLiteral("EXECUTE PROCEDURE DELETE_ISXOD_DOP_ADRESS(:ID)");
 constexpr int kAddresseeLength = 256;
+const QString kAddresseeField = QStringLiteral("Дополнительный адресат");
 
 DataModule &module()
 {
@@ -56,11 +59,8 @@ void write(const QString &sql, const QVariantMap &params)
         dm.guarded([&] { dm.dIsxod_dop_Adress->reopen(); });
 }
 
-void checkText(const QString &text)
-{
-    if (text.size() > kAddresseeLength)
-        throw kv::fb::Error::client(QStringLiteral("Адрес длиннее %1 знаков. Сократите текст.").arg(kAddresseeLength));
-}
+// The same refusal as the card's fields give, before anything is written.
+void checkText(const QString &text) { kv::data::checkStoredText(kAddresseeField, text, kAddresseeLength); }
 
 } // namespace
 
@@ -108,6 +108,8 @@ ExtraAddresseeDialog::ExtraAddresseeDialog(const QString &text, QWidget *owner) 
     m_text = new QPlainTextEdit(this);
     m_text->setPlainText(text);
     m_text->installEventFilter(this);
+    kv::widgets::limitText(m_text, QStringLiteral("ISXOD_DOP_ADRESS"), QStringLiteral("ADRESAT"),
+                           QStringLiteral("Дополнительный адресат"));
     m_chooseFromBook = new QToolButton(this);
     m_chooseFromBook->setText(QStringLiteral("..."));
     m_chooseFromBook->setToolTip(QStringLiteral("Выбрать из справочника (Ctrl+Down)"));

@@ -7,7 +7,10 @@
 #include "addressees_book.h"
 #include "book_chooser.h"
 #include "book_combo.h"
+#include "card_text_limits.h"
+#include "control_date_check.h"
 #include "core/data_module.h"
+#include "core/stored_text.h"
 #include "correspondence_kinds_book.h"
 #include "date_edit.h"
 #include "document_kinds_book.h"
@@ -185,20 +188,11 @@ QString priceText(const QVariant &v)
 // A text the database cannot hold stops the save before any call.
 void checkText(const QString &label, const QString &text, int maxLength)
 {
-    if (!kv::platform::fitsWin1251(text)) {
-        QString bad;
-        for (QChar c : text)
-            if (!kv::platform::fitsWin1251(QString(c)) && !bad.contains(c))
-                bad += c;
-        throw kv::fb::Error::client(QStringLiteral("Поле \"") + label +
-                                    QStringLiteral("\" содержит знаки, которые база данных не может сохранить "
-                                                   "(кодовая страница WIN1251): ") +
-                                    bad + QStringLiteral("\nИсправьте текст. Документ не сохранен."));
+    try {
+        kv::data::checkStoredText(label, text, maxLength);
+    } catch (const kv::fb::Error &e) {
+        throw kv::fb::Error::client(e.message() + QStringLiteral(" Документ не сохранен."));
     }
-    if (text.size() > maxLength)
-        throw kv::fb::Error::client(QStringLiteral("Поле \"") + label + QStringLiteral("\" длиннее ") +
-                                    QString::number(maxLength) +
-                                    QStringLiteral(" знаков. Сократите текст. Документ не сохранен."));
 }
 
 // The key of a chosen name; a name that matches nothing warns and gives null.
@@ -231,6 +225,7 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
     buildFirstPage();
     buildIncomingPage();
     buildOutgoingPage();
+    registration::limitCardTexts(*this);
     registration::installAddresseePicker(this);
     resize(860, 560);
 
@@ -239,9 +234,13 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
         if (!m_save->isVisible() || !m_save->isEnabled())
             return;
         // The value being typed is taken as it stands, as a click on the button would.
+        auto *typedDate = qobject_cast<DateEdit *>(QApplication::focusWidget());
         if (QWidget *button = m_toolBar->widgetForAction(m_save))
             button->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A date field that refused what was typed in it takes the focus back: nothing is saved.
+        if (typedDate && typedDate->hasFocus())
+            return;
         m_save->trigger();
     });
     for (int page = 1; page <= 3; ++page) {
@@ -446,7 +445,7 @@ void RegistrationCard::buildIncomingPage()
         if (registration::cancelRemovalFromCard(m_documentKey))
             saveAndClose();
     });
-    connect(m_controlDate, &QDateEdit::dateChanged, this, [this] { m_executionPanel->setControlDate(m_controlDate->value()); });
+    connect(m_controlDate, &DateEdit::dateChanged, this, [this] { m_executionPanel->setControlDate(m_controlDate->value()); });
     // A resolution author given without a date of passing gets today; none clears it.
     connect(m_resolutionAuthor->combo(), &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (text.isEmpty())
@@ -877,6 +876,15 @@ bool RegistrationCard::save()
     DataModule *dm = DataModule::instance();
     const int kind = m_documentClass->currentIndex();
     const auto warn = [](const QString &text) { Messages::warning(text); };
+    // A date still being typed is taken now; one the calendar does not have stops the save.
+    for (DateEdit *d : {m_documentDate, m_senderDate, m_passedForResolution, m_resolutionDate, m_controlDate})
+        if (!d->commitTyping())
+            return false;
+    // A main control date set earlier than the registration is stored only when confirmed;
+    // on No nothing is written and the card stays as it is.
+    if (kind == 0 && (m_inserted || m_controlDate->isEdited() || m_documentDate->isEdited()) &&
+        !registration::confirmControlDate(m_controlDate->value(), m_documentDate->value()))
+        return false;
     WaitCursor wait;
     if (kind == 1 && m_inserted && m_forApproval)
         return storeForApproval();

@@ -6,6 +6,7 @@
 #include "fb/fb_statement.h"
 #include "outgoing_document_picker.h"
 #include "platform/messages.h"
+#include "text_limit.h"
 #include "wait_cursor.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ RemovalWindow::RemovalWindow(const registration::ControlRow &row, QWidget *owner
     m_executor = new QComboBox(m_group);
     m_executor->setEditable(true);
     m_course = new QLineEdit(m_group);
-    m_course->setMaxLength(50);
+    kv::widgets::limitText(m_course, QStringLiteral("VXOD"), QStringLiteral("XOD_ISPOLN"), QStringLiteral("Ход исполнения"));
     m_answer = new QLineEdit(m_group);
     m_answer->setValidator(new QIntValidator(1, 2147483647, m_answer));
     m_answer->installEventFilter(this);
@@ -59,7 +60,8 @@ RemovalWindow::RemovalWindow(const registration::ControlRow &row, QWidget *owner
     al->addWidget(m_answer, 1);
     al->addWidget(m_chooseAnswer);
     m_caseNumber = new QLineEdit(m_group);
-    m_caseNumber->setMaxLength(50);
+    kv::widgets::limitText(m_caseNumber, QStringLiteral("VXOD"), QStringLiteral("N_NMK"),
+                           QStringLiteral("№ док-та в номенклатуре"));
     form->addRow(QStringLiteral("Дата исполнения"), m_date);
     form->addRow(QStringLiteral("Исполнитель"), m_executor);
     form->addRow(QStringLiteral("Ход исполнения"), m_course);
@@ -69,7 +71,7 @@ RemovalWindow::RemovalWindow(const registration::ControlRow &row, QWidget *owner
     auto *buttons = new QHBoxLayout;
     m_viewIncoming = new QPushButton(QStringLiteral("просмотр входящего документа"), this);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     m_ok->setDefault(true);
     buttons->addWidget(m_viewIncoming);
     buttons->addStretch(1);

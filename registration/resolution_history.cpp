@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "resolution_store.h"
 #include "standard_resolutions_book.h"
+#include "text_limit.h"
 #include "wait_cursor.h"
 
 #include <QAction>
@@ -38,7 +39,6 @@ const QString kEntries = QStringLiteral(
     "FROM SPISOK_RESOLUCY_HISTORY h LEFT JOIN RESOLUCY_HISTORY r ON r.ID = h.ID "
     "LEFT JOIN SP_ISPOLN i ON i.ID = r.ID_ISPOLN WHERE h.ID_VXOD = :ID ORDER BY h.ID");
 const QString kDeleteQuestion = QStringLiteral("Удалить резолюцию?");
-constexpr int kResolutionLength = 1024;
 
 } // namespace
 
@@ -84,7 +84,8 @@ void ResolutionHistory::build()
     m_author->button()->setVisible(false);
     m_text = new QLineEdit(m_entryPanel);
     m_text->setObjectName(QStringLiteral("edResol"));
-    m_text->setMaxLength(kResolutionLength);
+    kv::widgets::limitText(m_text, QStringLiteral("RESOLUCY_HISTORY"), QStringLiteral("NAIM"),
+                           QStringLiteral("Текст резолюции"));
     m_chooseText = new QToolButton(m_entryPanel);
     m_chooseText->setText(QStringLiteral("..."));
     m_chooseText->setToolTip(QStringLiteral("Выбор резолюции из справочника (Ctrl + Вниз)"));

@@ -1,6 +1,7 @@
 #include "data_module.h"
 
 #include "platform/messages.h"
+#include "stored_text.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -206,6 +207,12 @@ DbError DataModule::handleError(const fb::Error &e)
         } catch (const fb::Error &) {
             updateTransaction.abandon();
         }
+    }
+    // Text the code page cannot hold: the clerk is told which way to mend it; the engine's
+    // own words go to the log.
+    if (isUnstorableTextError(e)) {
+        qWarning("%s", qPrintable(errorText(e)));
+        return DbError(e.sqlCode(), e.serverCode(), unstorableTextMessage({}, {}), false);
     }
     return DbError(e.sqlCode(), e.serverCode(), errorText(e), false);
 }

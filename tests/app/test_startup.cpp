@@ -11,7 +11,12 @@
 #include "test_support.h"
 
 #include <QMainWindow>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -68,6 +73,35 @@ class TestStartup : public QObject {
     }
 
 private slots:
+    // Whatever the system's language, dates, numbers and Qt's own texts are Russian.
+    void programSpeaksRussian()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(kv::app::useRussianLanguage());
+        QVERIFY(kv::app::useRussianLanguage()); // a second call changes nothing
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QCOMPARE(QLocale().decimalPoint(), QString(","));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                                 QDialogButtonBox::No);
+        const auto caption = [&buttons](QDialogButtonBox::StandardButton b) {
+            return buttons.button(b)->text().remove(u'&');
+        };
+        QCOMPARE(caption(QDialogButtonBox::Cancel), QString("Отмена"));
+        QCOMPARE(caption(QDialogButtonBox::Yes), QString("Да"));
+        QCOMPARE(caption(QDialogButtonBox::No), QString("Нет"));
+        QCalendarWidget calendar;
+        calendar.setCurrentPage(2026, 3);
+        auto *month = calendar.findChild<QToolButton *>("qt_calendar_monthbutton");
+        QVERIFY(month);
+        QCOMPARE(month->text().toLower(), QString("март"));
+        QLineEdit edit("текст");
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text();
+        QVERIFY2(items.join(' ').contains("Копировать"), qPrintable(items.join(' ')));
+    }
+
     void versionCheck_data()
     {
         QTest::addColumn<QVariant>("stored");

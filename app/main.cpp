@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     // The single-instance check comes before anything else is created.
     const bool alreadyRunning = !kv::app::acquireSingleInstance();
 
+    kv::app::preferRussianSystemLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корвест"));
     QApplication::setOrganizationName(QStringLiteral("Vestrel_Lite"));

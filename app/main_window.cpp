@@ -306,7 +306,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // 4. Status bar.
     m_yearPanel->setText(QStringLiteral("Актуальный год ведения корреспонденции: ") + QString::number(m_year) +
                     QStringLiteral(" год"));
-    m_versionPanel->setText(QStringLiteral("Version 3.4.5"));
+    m_versionPanel->setText(QStringLiteral("Версия 3.4.5"));
     // 5. The notification period from the ticked item.
     applyNotificationPeriod();
     // 6. The parameter sets, now and after every connect (each connect reopens the parameters).

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include <clocale>
 #include <csignal>
 #include <pthread.h>
 
@@ -30,8 +32,60 @@ using kv::platform::Messages;
 
 namespace kv::app {
 
+namespace {
+// LC_ALL as the environment had it before preferRussianSystemLocale().
+struct SavedLocale {
+    bool saved = false, wasSet = false;
+    QByteArray value;
+};
+SavedLocale &savedLocale()
+{
+    static SavedLocale saved;
+    return saved;
+}
+} // namespace
+
+// The texts Qt's Russian translation of this Qt version lacks (the kinds of the file
+// dialogs' entries).
+class QtTextsAddendum : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char * = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts{{"Folder", QStringLiteral("Папка")},
+                                                      {"File Folder", QStringLiteral("Папка")},
+                                                      {"Drive", QStringLiteral("Диск")},
+                                                      {"Alias", QStringLiteral("Ссылка")},
+                                                      {"Shortcut", QStringLiteral("Ярлык")},
+                                                      {"Unknown", QStringLiteral("Неизвестно")}};
+        return texts.value(QByteArray(source));
+    }
+};
+
+void preferRussianSystemLocale()
+{
+    SavedLocale &s = savedLocale();
+    if (s.saved)
+        return;
+    s = {true, qEnvironmentVariableIsSet("LC_ALL"), qgetenv("LC_ALL")};
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+}
+
 bool useRussianLanguage()
 {
+    if (SavedLocale &s = savedLocale(); s.saved) {
+        // Qt has read it; programs started from here and the C library (which may not
+        // have the Russian locale installed) get the environment as it was.
+        if (s.wasSet)
+            qputenv("LC_ALL", s.value);
+        else
+            qunsetenv("LC_ALL");
+        std::setlocale(LC_ALL, "");
+        s = {};
+    }
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
     static QPointer<QTranslator> qtTexts;
@@ -47,6 +101,8 @@ bool useRussianLanguage()
     }
     QCoreApplication::installTranslator(translator);
     qtTexts = translator;
+    // Installed last, asked first; it answers only what the translation lacks.
+    QCoreApplication::installTranslator(new QtTextsAddendum(QCoreApplication::instance()));
     return true;
 }
 

@@ -16,6 +16,11 @@ namespace kv::app {
 // shipped with the system. False when that translation is missing: Qt's texts then stay
 // English and the rest is unchanged. Needs the application object.
 bool useRussianLanguage();
+// Qt reads the system's locale (the dates and sizes of file dialogs) from the environment
+// while the application object is made: this makes it read Russian. Call it before the
+// application object exists; useRussianLanguage() puts the environment and the C
+// library's locale back as they were.
+void preferRussianSystemLocale();
 
 // Takes the single-instance lock named by Sema of setup.ini (default "Dolmar").
 // Runs before the application object exists. False when another copy runs.

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(f.windowTitle(), QString("Корвест (Lite version)"));
         QCOMPARE(f.m_yearPanel->text(), "Актуальный год ведения корреспонденции: " + QString::number(QDate::currentDate().year()) + " год");
         QCOMPARE(f.m_yearPanel->width(), 350);
-        QCOMPARE(f.m_versionPanel->text(), QString("Version 3.4.5"));
+        QCOMPARE(f.m_versionPanel->text(), QString("Версия 3.4.5"));
         QCOMPARE(f.m_versionPanel->width(), 100);
         QCOMPARE(f.m_windowList->width(), 364);
         QVERIFY(!f.m_windowList->isEditable());

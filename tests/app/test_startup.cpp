@@ -100,6 +100,8 @@ private slots:
         for (QAction *a : menu->actions())
             items << a->text();
         QVERIFY2(items.join(' ').contains("Копировать"), qPrintable(items.join(' ')));
+        // The kind of a folder in file dialogs, which Qt's translation lacks.
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QString("Папка"));
     }
 
     void versionCheck_data()

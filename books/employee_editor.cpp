@@ -67,7 +67,7 @@ EmployeeEditor::EmployeeEditor(QWidget *owner) : QDialog(owner)
     m_removedDate = date(QStringLiteral("Дата снятия с должности"), QStringLiteral("edD_Snat"));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);

@@ -2,9 +2,11 @@
 
 #include "core/data_module.h"
 #include "core/workstation.h"
+#include "mail_registration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 namespace kv::app {
@@ -33,7 +35,11 @@ std::optional<int> handleCommandLine(const QStringList &arguments)
                                     QStringLiteral("Сервер Firebird на этот запуск (вместо Server из setup.ini); "
                                                    "пустое значение - встроенный сервер."),
                                     QStringLiteral("компьютер[/порт]"));
-    parser.addOptions({help, version, database, server});
+    const QCommandLineOption parseMail(QStringLiteral("parse-mail"),
+                                       QStringLiteral("Показать, чем письмо заполнит регистрационную карточку, и "
+                                                      "выйти (без экрана и базы данных)."),
+                                       QStringLiteral("файл.eml"));
+    parser.addOptions({help, version, database, server, parseMail});
 
     if (!parser.parse(arguments)) {
         print(stderr, parser.errorText() + u'\n');
@@ -67,6 +73,47 @@ std::optional<int> handleCommandLine(const QStringList &arguments)
     if (!serverOverride.isNull() || !pathOverride.isNull())
         data::WorkstationSettings::overrideConnection(serverOverride, pathOverride);
     return std::nullopt;
+}
+
+std::optional<int> handleCommandLineWithoutDisplay(int argc, char **argv)
+{
+    const QByteArray option = "--parse-mail";
+    QString path;
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == option) {
+            asked = true;
+            if (i + 1 < argc)
+                path = QFile::decodeName(argv[i + 1]);
+            break;
+        }
+        if (arg.startsWith(option + '=')) {
+            asked = true;
+            path = QFile::decodeName(arg.mid(option.size() + 1));
+            break;
+        }
+    }
+    if (!asked)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    if (path.isEmpty()) {
+        print(stderr, QStringLiteral("Не указан файл письма: --parse-mail файл.eml\n"));
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        print(stderr, QStringLiteral("Ошибка открытия файла! %1: %2\n").arg(path, file.errorString()));
+        return 1;
+    }
+    try {
+        const mail::Letter letter = mail::parseLetter(file.readAll());
+        print(stdout, registration::describeLetterFill(registration::letterFill(letter, 0)).join(u'\n') + u'\n');
+        return 0;
+    } catch (const mail::LetterUnreadable &e) {
+        print(stderr, QStringLiteral("Письмо «%1» не прочитано. %2\n").arg(path, e.text()));
+        return 1;
+    }
 }
 
 } // namespace kv::app

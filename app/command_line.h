@@ -10,4 +10,9 @@ namespace kv::app {
 // this run only. Nothing: go on starting.
 std::optional<int> handleCommandLine(const QStringList &arguments);
 
+// The commands that need no display and no database, run before the application object
+// exists: --parse-mail FILE prints what the registration card would be filled with. The
+// exit code; nothing when the arguments ask for none of them.
+std::optional<int> handleCommandLineWithoutDisplay(int argc, char **argv);
+
 } // namespace kv::app

@@ -12,6 +12,9 @@
 
 int main(int argc, char **argv)
 {
+    // Commands that need no display run before anything else.
+    if (const auto code = kv::app::handleCommandLineWithoutDisplay(argc, argv))
+        return *code;
     // The single-instance check comes before anything else is created.
     const bool alreadyRunning = !kv::app::acquireSingleInstance();
 

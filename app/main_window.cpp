@@ -5,6 +5,8 @@
 #include "about_window.h"
 #include "journal_commands.h"
 #include "list_context.h"
+#include "mail_registration.h"
+#include "mail_window.h"
 #include "notifications.h"
 #include "program_icon.h"
 #include "role_menu_window.h"
@@ -54,6 +56,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -343,6 +346,11 @@ void MainWindow::buildMenus()
     m_newDocument = file->addAction(QStringLiteral("Регистрация нового документа"), this,
                                     [this] { run([this] { newDocument(); }); });
     m_newDocument->setObjectName(QStringLiteral("TBXItemNewDoc"));
+    file->addAction(QStringLiteral("Регистрация из письма…"), this,
+                    [this] { run([this] { registration::registerLetterFromFile(this); }); })
+        ->setObjectName(QStringLiteral("MailLetterFile"));
+    file->addAction(QStringLiteral("Почта"), this, [this] { run([this] { registration::openMailWindow(this); }); })
+        ->setObjectName(QStringLiteral("MailWindow"));
     m_editIncomingCounter = file->addAction(QStringLiteral("Рег.номер входящего документа"), this,
                                             [this] { run([this] { registration::editRegistrationCounter(0, this); }); });
     m_editOutgoingCounter = file->addAction(QStringLiteral("Рег.номер исходящего документа"), this,
@@ -1039,6 +1047,15 @@ void MainWindow::connectDocumentCommands(ListWindow *w)
     if (auto *index = qobject_cast<CardIndex *>(w)) {
         connect(index, &CardIndex::newDocumentRequested, this, guarded([this] { newDocument(); }));
         connect(index, &CardIndex::openDocumentRequested, this, guarded([this](int id) { openDocument(id); }));
+        // One card at a time: the first letter opens; the others wait for another drop.
+        connect(index, &CardIndex::lettersDropped, this, guarded([this](const QStringList &paths) {
+                    if (paths.size() > 1)
+                        kv::platform::Messages::warning(
+                            QStringLiteral("Открывается первое письмо: «%1». Остальные письма перетащите после его "
+                                           "регистрации.")
+                                .arg(QFileInfo(paths.first()).fileName()));
+                    registration::registerLetterFile(this, paths.first());
+                }));
         connect(index, &CardIndex::documentHistoryRequested, this,
                 guarded([this](int id) { openDocumentHistory(id); }));
         connect(index, &CardIndex::documentNavigated, this, guarded([](int id) {

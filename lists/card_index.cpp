@@ -10,9 +10,13 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QToolButton>
 
 using kv::data::Dataset;
@@ -23,6 +27,56 @@ namespace {
 const QString kNotAvailable = QStringLiteral("Эта функция пока недоступна.");
 }
 
+namespace {
+
+// Letter files dropped on the list's grid.
+class LetterDrop : public QObject {
+public:
+    LetterDrop(CardIndex *index) : QObject(index), m_index(index) {}
+
+    static QStringList letters(const QMimeData *data)
+    {
+        QStringList paths;
+        if (data && data->hasUrls())
+            for (const QUrl &url : data->urls())
+                if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".eml"), Qt::CaseInsensitive))
+                    paths << url.toLocalFile();
+        return paths;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (letters(e->mimeData()).isEmpty())
+                return QObject::eventFilter(watched, event);
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *e = static_cast<QDropEvent *>(event);
+            const QStringList paths = letters(e->mimeData());
+            if (paths.isEmpty())
+                return QObject::eventFilter(watched, event);
+            e->acceptProposedAction();
+            emit m_index->lettersDropped(paths);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    CardIndex *m_index;
+};
+
+} // namespace
+
 CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild)
 {
     initListWindow(this, QStringLiteral("Spisok"), QStringLiteral("Картотека документов"), QStringLiteral("Spisok"),
@@ -31,6 +85,8 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
         label->setText(QStringLiteral("F4(Enter) - редактирование;Ins - новая запись, F7 - поиск по полю"));
     m_choose->setVisible(false);
     m_functionsButton->setEnabled(true);
+    m_grid->view()->viewport()->setAcceptDrops(true);
+    m_grid->view()->viewport()->installEventFilter(new LetterDrop(this));
 
     auto *commands = new QObject(this);
     auto action = [this, commands](const QString &text) {

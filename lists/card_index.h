@@ -41,6 +41,8 @@ signals:
     // incoming document.
     void movementRequested(int id);
     void executorsRequested(int id);
+    // Letter files (.eml) were dropped on the list: each is to be registered.
+    void lettersDropped(const QStringList &paths);
 
 private:
     void onKey(QKeyEvent *e);

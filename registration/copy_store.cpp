@@ -140,6 +140,14 @@ StoredCopy addCopyFromFile(int docId, const QString &path)
 
 StoredCopy addCopy(int docId, const QString &name, const QByteArray &bytes, const QByteArray &icon)
 {
+    UnitOfWork uow(*DataModule::instance());
+    StoredCopy copy = addCopy(uow, docId, name, bytes, icon);
+    uow.commit();
+    return copy;
+}
+
+StoredCopy addCopy(UnitOfWork &uow, int docId, const QString &name, const QByteArray &bytes, const QByteArray &icon)
+{
     DataModule *dm = DataModule::instance();
     const QString stored = storedCopyName(name);
     if (stored.isEmpty())
@@ -149,7 +157,6 @@ StoredCopy addCopy(int docId, const QString &name, const QByteArray &bytes, cons
         throw CopyRefused(QStringLiteral("Файл «%1» больше допустимого размера электронной копии (%2 МБ) и не добавлен.")
                               .arg(stored, QString::number(limit / 1048576.0, 'f', 1))
                               .toStdString());
-    UnitOfWork uow(*dm);
     Statement add(dm->db, kAddCopy);
     add.setParam(QStringLiteral("ID_REG"), docId);
     add.setParam(QStringLiteral("ICONFILE"), icon.isEmpty() ? QVariant() : QVariant(icon));
@@ -162,7 +169,6 @@ StoredCopy addCopy(int docId, const QString &name, const QByteArray &bytes, cons
     uow.exec(key);
     const int id = key.fetch() ? key.value(0).toInt() : 0;
     key.close();
-    uow.commit();
     return {id, stored, bytes};
 }
 

@@ -11,6 +11,10 @@
 
 class QImage;
 
+namespace kv::data {
+class UnitOfWork;
+}
+
 namespace registration {
 
 inline const QString kCopyAddFailed =
@@ -53,6 +57,9 @@ struct StoredCopy {
 StoredCopy addCopyFromFile(int docId, const QString &path);
 // Stores bytes under name (already a stored name or made one) with its icon.
 StoredCopy addCopy(int docId, const QString &name, const QByteArray &bytes, const QByteArray &icon);
+// The same in a unit of work the caller commits.
+StoredCopy addCopy(kv::data::UnitOfWork &work, int docId, const QString &name, const QByteArray &bytes,
+                   const QByteArray &icon);
 
 QByteArray copyContent(int copyId);
 QString copyName(int copyId);

@@ -627,6 +627,7 @@ void RegistrationCard::setDetailsTab(int kind)
 void RegistrationCard::prepareNew()
 {
     clearEditors();
+    m_extras.reset();
     m_inserted = true;
     m_edited = false;
     m_documentKey = 0;
@@ -650,8 +651,31 @@ void RegistrationCard::prepareNew()
     m_correspondenceKind->combo()->setFocus();
 }
 
+void RegistrationCard::prepareNew(const registration::NewDocumentFill &fill)
+{
+    prepareNew();
+    m_documentClass->setCurrentIndex(fill.kind);
+    if (!fill.correspondenceKind.isEmpty())
+        m_correspondenceKind->setText(fill.correspondenceKind);
+    if (fill.documentDate.isValid())
+        m_documentDate->setValue(fill.documentDate);
+    if (fill.kind == 0) {
+        if (fill.senderDate.isValid())
+            m_senderDate->setValue(fill.senderDate);
+        m_addressee->setText(fill.addressee);
+        m_summary->setText(fill.summary);
+        m_incomingNote->setPlainText(fill.note);
+    } else {
+        m_recipient->setText(fill.addressee);
+        m_outgoingSummary->setText(fill.summary);
+        m_outgoingNote->setPlainText(fill.note);
+    }
+    m_extras = fill.extras;
+}
+
 bool RegistrationCard::loadDocument(int id)
 {
+    m_extras.reset();
     const std::optional<StoredDocument> d = registration::readDocument(id);
     {
         const DataModule *dm = DataModule::instance();
@@ -891,6 +915,8 @@ bool RegistrationCard::save()
     try {
         if (kind >= 0 && m_inserted) {
             const DocumentValues values = collectValues(kind);
+            if (m_extras)
+                m_extras->checkBeforeRegistration();
             // A failing registration leaves the card as it was and writes nothing else.
             const registration::Registration r = registration::registerDocument(values);
             m_inserted = false;
@@ -904,6 +930,13 @@ bool RegistrationCard::save()
                 registration::writeRegistrationEntries(r.id, values, dm->userEmployeeId, warn);
             else if (!m_linkedIncomingNumber->text().isEmpty())
                 offerRemoval(true, r.id, r.number);
+            if (const auto extras = std::exchange(m_extras, nullptr)) {
+                // Stored right after the registration's commit, in one unit of their own.
+                kv::data::UnitOfWork work(*dm);
+                extras->store(r.id, work);
+                work.commit();
+                extras->registered(r.id);
+            }
             repositionList(r.id);
         } else if (kind >= 0 && m_edited && m_documentKey > 0) {
             const DocumentValues values = collectValues(kind);

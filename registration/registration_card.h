@@ -4,6 +4,7 @@
 // never on whatever row a list happens to stand on.
 #include "document_store.h"
 #include "main_frame.h"
+#include "new_document_fill.h"
 #include "window_base.h"
 
 #include <QDate>
@@ -55,6 +56,8 @@ public:
     // ---- openers
     // Empties every editor and prepares for a new document.
     void prepareNew();
+    // Prepares a new document with these values; its registration stores fill.extras too.
+    void prepareNew(const registration::NewDocumentFill &fill);
     // Loads the stored document with this key in edit mode (incoming or outgoing by its
     // kind). Returns false, with the card emptied and saving disabled, when it is gone.
     bool loadDocument(int id);
@@ -167,6 +170,8 @@ private:
     void chooseStampPrice();
 
     int m_documentKey = 0;
+    // What the registration of the new document stores besides the editors (a letter's copies).
+    std::shared_ptr<registration::RegistrationExtras> m_extras;
     QDate m_duplicateDate; // the date of the last duplicate check
 };
 

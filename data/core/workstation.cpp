@@ -69,7 +69,8 @@ namespace {
 
 // The credentials file at path, refused unless it and its folder are the user's alone.
 // Returns false when there is no file; *problem says why an existing file was refused.
-bool readCredentialsFile(const QString &path, QString *password, QString *problem)
+// The line key=... gives the value; for the key "password" a line without '=' does too.
+bool readCredentialsFile(const QString &path, const QByteArray &key, QString *password, QString *problem)
 {
     const QByteArray file = QFile::encodeName(path);
     struct stat st {};
@@ -110,9 +111,9 @@ bool readCredentialsFile(const QString &path, QString *password, QString *proble
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        if (line.startsWith("password="))
-            *password = QString::fromUtf8(line.mid(9));
-        else if (!line.contains('='))
+        if (line.startsWith(key + '='))
+            *password = QString::fromUtf8(line.mid(key.size() + 1));
+        else if (key == "password" && !line.contains('='))
             *password = QString::fromUtf8(line);
     }
     return true;
@@ -135,7 +136,7 @@ StartupCredentials StartupCredentials::load()
         return c;
     }
     for (const QString &dir : platform::machineValueDirs()) {
-        if (readCredentialsFile(QDir(dir).filePath(QStringLiteral("credentials")), &c.password, &c.problem))
+        if (readCredentialsFile(QDir(dir).filePath(QStringLiteral("credentials")), "password", &c.password, &c.problem))
             break;
     }
     if (!c.problem.isEmpty()) {
@@ -143,6 +144,22 @@ StartupCredentials StartupCredentials::load()
         qWarning("%s", qPrintable(c.problem));
     }
     return c;
+}
+
+QString credentialsFileValue(const QByteArray &key, QString *problem)
+{
+    QString value, why;
+    for (const QString &dir : platform::machineValueDirs()) {
+        if (readCredentialsFile(QDir(dir).filePath(QStringLiteral("credentials")), key, &value, &why))
+            break;
+    }
+    if (!why.isEmpty()) {
+        qWarning("%s", qPrintable(why));
+        value.clear();
+    }
+    if (problem)
+        *problem = why;
+    return value;
 }
 
 void ensurePrivateLockFolder()

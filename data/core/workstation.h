@@ -43,6 +43,11 @@ struct StartupCredentials {
     static QString credentialsFilePath();
 };
 
+// Another secret of the installation's credentials file (a line key=...), read under the
+// same checks as the administrator password; empty when missing or refused (the reason in
+// *problem).
+QString credentialsFileValue(const QByteArray &key, QString *problem = nullptr);
+
 // Gives the embedded engine a lock folder of this user's own (the default /tmp/firebird
 // may belong to another user), <single-instance lock folder>/firebird, unless
 // FIREBIRD_LOCK is already set. Call before the first database call.

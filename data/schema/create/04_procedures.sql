@@ -66,6 +66,8 @@ CREATE EXCEPTION E_ACCESS_DENIED
   'Это действие недоступно вашей роли в программе.';
 CREATE EXCEPTION E_KONTROL_NOT_REMOVED
   'Документ не снят с контроля: отменять нечего. Обновите данные.';
+CREATE EXCEPTION E_MAIL_REGISTERED
+  'Письмо уже зарегистрировано.';
 
 COMMIT;
 
@@ -932,6 +934,33 @@ CREATE PROCEDURE SET_FILE_DOC_TEXT (ID INTEGER, COPY_TEXT BLOB SUB_TYPE TEXT CHA
 AS
 BEGIN
   UPDATE FILE_DOC SET COPY_TEXT = :COPY_TEXT WHERE ID = :ID;
+END^
+
+/* A letter registered from e-mail: its key is kept with the new document.
+   A letter registered before is refused with the number it got. */
+CREATE PROCEDURE ADD_MAIL_DOC (ID_REG INTEGER, MESSAGE_ID VARCHAR(250))
+AS
+  DECLARE NDOC INTEGER;
+  DECLARE FOUND SMALLINT = 0;
+BEGIN
+  FOR SELECT r.NDOC FROM MAIL_DOC m JOIN REGISTR r ON r.ID = m.ID_REG
+      WHERE m.MESSAGE_ID = :MESSAGE_ID
+      INTO :NDOC
+  DO
+    FOUND = 1;
+  IF (FOUND = 1) THEN
+    EXCEPTION E_MAIL_REGISTERED 'Письмо уже зарегистрировано: рег. № ' || COALESCE(NDOC, '') || '.';
+  INSERT INTO MAIL_DOC (ID, ID_REG, MESSAGE_ID) VALUES (GEN_ID(GEN_MAIL_DOC_ID, 1), :ID_REG, :MESSAGE_ID);
+END^
+
+/* Keeps an e-mail address with an addressee; an address kept with another
+   addressee moves to this one (the clerk's latest choice holds). */
+CREATE PROCEDURE SET_ADRESAT_EMAIL (ID_ADRESAT INTEGER, EMAIL VARCHAR(250))
+AS
+BEGIN
+  UPDATE OR INSERT INTO SP_ADRESAT_EMAIL (ID_ADRESAT, EMAIL)
+  VALUES (:ID_ADRESAT, LOWER(TRIM(:EMAIL)))
+  MATCHING (EMAIL);
 END^
 
 /* Removing an electronic copy: a secretary or the administrator. */

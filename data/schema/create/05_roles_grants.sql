@@ -20,7 +20,8 @@
   ADD_ISXOD_FOR_UTVERGDEN, EDIT_VXOD, EDIT_ISXOD), approval
   (SET_UTVERGDEN_ISXOD), numbering (REG_ISXOD_DOC), removal from control
   (SN_KONTROL, SN_DOP_KONTROL, UN_SN_KONTROL, UN_SN_DOP_KONTROL), copies
-  (ADD_FILE_DOC, DELETE_FILE_DOC). Directly they may change only the
+  (ADD_FILE_DOC, DELETE_FILE_DOC) and the letters they came from
+  (ADD_MAIL_DOC, MAIL_DOC). Directly they may change only the
   columns the card's incoming and outgoing rows edit (granted below); no
   state column (numbers, approval, removal from control,
   acquaintance) is among them. The administrator keeps every right on every
@@ -65,7 +66,7 @@ BEGIN
       /* Working tables: the administrator all; the others the reference
          books and the details of documents. */
       IF (IS_VIEW = 0 AND (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC',
-                                                              'REGISTR', 'VXOD', 'ISXOD', 'KONTROL', 'FILE_DOC',
+                                                              'REGISTR', 'VXOD', 'ISXOD', 'KONTROL', 'FILE_DOC', 'MAIL_DOC',
                                                               'NON_WORKING_DAYS'))) THEN
         EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
     END

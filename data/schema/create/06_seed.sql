@@ -55,6 +55,29 @@ INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
   VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Max_Size_File_Doc',
           'Наибольший размер электронной копии документа, МБ (пусто или 0 - без ограничения)', '', 1, 1);
 
+/* The mailbox letters are registered from (IMAP). The password is never
+   here: it is the installation's secret (KV_MAIL_PASSWORD or the line
+   mail_password= of the credentials file). */
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Host', 'Почта: сервер IMAP', '', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Port', 'Почта: порт (пусто - 993 для SSL/TLS, иначе 143)', '', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_TLS',
+          'Почта: защита: 1 - SSL/TLS, 2 - STARTTLS, 0 - нет (только сервер на этом компьютере)', '1', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Login', 'Почта: имя пользователя', '', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Folder', 'Почта: папка писем для регистрации', 'INBOX', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Done_Keyword', 'Почта: метка зарегистрированного письма', 'Registered', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_Done_Folder',
+          'Почта: папка для зарегистрированных писем (пусто - оставить на месте с меткой)', '', 1, 1);
+INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
+  VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Mail_CA_File',
+          'Почта: файл сертификатов центра сертификации (пусто - системные)', '', 1, 1);
+
 /* ---------------------------------------------------------------
    Movement states of incoming documents (system book, no generator).
    Keys 1, 4, 7, 8, 9, 11, 12, 13 are written and read by number;

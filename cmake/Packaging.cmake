@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION office)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so the library scan cannot see them: the embedded engine, the
-# database tools the server set-up and backups use, and Qt's Russian texts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, firebird3.0-utils, fonts-dejavu-core, qt6-translations-l10n")
+# database tools the server set-up and backups use, Qt's Russian texts, and the
+# authorities a mail server's certificate is checked against. The mail libraries are
+# named too, though the library scan finds them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core, firebird3.0-utils, fonts-dejavu-core, qt6-translations-l10n, libgmime-3.0-0, libetpan20, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 include(CPack)

@@ -13,6 +13,8 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
   libqt6sql6-ibase
   qt6-translations-l10n
+  libgmime-3.0-dev libetpan-dev libxml2-dev libgnutls28-dev ca-certificates
+  dovecot-imapd openssl
 )
 
 missing=()
@@ -40,3 +42,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The tests start a mail server of their own; the system's IMAP service is not wanted.
+if printf '%s\n' "${missing[@]}" | grep -qx dovecot-imapd && command -v systemctl >/dev/null; then
+  $SUDO systemctl disable --now dovecot.service >/dev/null 2>&1 || true
+fi

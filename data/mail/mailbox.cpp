@@ -8,7 +8,6 @@
 #include <gnutls/x509.h>
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -26,18 +25,32 @@ char *dup(const QByteArray &s)
     return ::strdup(s.constData());
 }
 
-// Folder names travel in IMAP's own form of UTF-7.
+// Folder names travel in IMAP's own form of UTF-7 (RFC 3501, 5.1.3): printable ASCII as
+// itself ("&" as "&-"), anything else as UTF-16 in base64 with "," for "/", between "&" and "-".
 QByteArray folderName(const QString &folder)
 {
-    bool ascii = true;
-    for (QChar c : folder)
-        ascii = ascii && c.unicode() < 127 && c != u'&';
-    if (ascii)
-        return folder.toLatin1();
-    QStringEncoder encoder("IMAP-mailbox-name");
-    if (!encoder.isValid())
-        throw MailboxError(QStringLiteral("Имя почтовой папки «%1» не поддерживается.").arg(folder).toStdString());
-    return encoder.encode(folder);
+    QByteArray out;
+    QByteArray run; // UTF-16 big-endian bytes waiting for their base64
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        QByteArray b64 = run.toBase64(QByteArray::OmitTrailingEquals);
+        b64.replace('/', ',');
+        out += '&' + b64 + '-';
+        run.clear();
+    };
+    for (QChar c : folder) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u <= 0x7e) {
+            flush();
+            out += u == '&' ? QByteArray("&-") : QByteArray(1, char(u));
+        } else {
+            run += char(u >> 8);
+            run += char(u & 0xff);
+        }
+    }
+    flush();
+    return out;
 }
 
 QDateTime fromImapDate(const mailimap_date_time *d)
@@ -104,8 +117,14 @@ void attachmentNames(const mailimap_body *body, QStringList &names)
     // Content-ID is a picture the body shows.
     if (!attachment && name.isEmpty() && (text || (fields && fields->bd_id)))
         return;
+    if (name.isEmpty() && message) {
+        // A forwarded letter is named by its subject, as when the letter is read.
+        const mailimap_envelope *env = one->bd_data.bd_type_msg->bd_envelope;
+        const QString subject = env && env->env_subject ? decodedHeaderText(env->env_subject).simplified() : QString();
+        name = subject.isEmpty() ? QStringLiteral("Вложение %1.eml").arg(names.size() + 1) : subject + QStringLiteral(".eml");
+    }
     if (name.isEmpty())
-        name = message ? QStringLiteral("Пересланное письмо.eml") : QStringLiteral("Вложение %1").arg(names.size() + 1);
+        name = QStringLiteral("Вложение %1").arg(names.size() + 1);
     names.append(name);
 }
 

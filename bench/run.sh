@@ -14,7 +14,7 @@ big=0
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-bench-audit korvest-demo -j"${JOBS:-4}" >/dev/null
+cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-bench-audit korvest-bench-mail korvest-demo -j"${JOBS:-4}" >/dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 upgrade="$root/data/schema/upgrade/3.4.5_performance.sql"
@@ -45,4 +45,5 @@ else
   "$build/bench/korvest-bench-copies"
   "$build/bench/korvest-bench-demo"
   "$build/bench/korvest-bench-audit"
+  "$build/bench/korvest-bench-mail"
 fi

@@ -123,7 +123,7 @@ bool PrivateMailServer::start(bool tls)
                        "auth_mechanisms = plain login\n"
                        "default_internal_user = %3\ndefault_internal_group = %4\ndefault_login_user = %3\n"
                        "first_valid_uid = 0\nfirst_valid_gid = 0\n"
-                       "mail_location = maildir:%1/mail/%u\n"
+                       "mail_location = maildir:%1/mail/%u\nmail_fsync = never\n"
                        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u %1/passwd\n}\n"
                        "userdb {\n  driver = passwd-file\n  args = username_format=%u %1/passwd\n}\n"
                        "service imap-login {\n  chroot =\n"

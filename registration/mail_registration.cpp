@@ -10,7 +10,9 @@
 #include "wait_cursor.h"
 
 #include <QFile>
+#include <QBoxLayout>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 
 using kv::data::DataModule;
@@ -256,7 +258,17 @@ RegistrationCard *registerLetter(QWidget *owner, const Letter &letter, std::func
     }
     if (!known && !letter.from.isEmpty()) {
         AddresseePicker picker(owner);
-        picker.setWindowTitle(picker.windowTitle() + QStringLiteral(" (отправитель: ") + letter.from.display() + u')');
+        // The clerk sees whose letter it is.
+        if (auto *layout = qobject_cast<QBoxLayout *>(picker.layout())) {
+            auto *sender = new QLabel(QStringLiteral("Отправитель письма «%1» не найден в справочнике адресатов: "
+                                                     "выберите адресата.")
+                                          .arg(letter.from.display()),
+                                      &picker);
+            sender->setObjectName(QStringLiteral("letterSender"));
+            sender->setWordWrap(true);
+            sender->setTextFormat(Qt::PlainText);
+            layout->insertWidget(0, sender);
+        }
         if (picker.exec() == QDialog::Accepted && !picker.currentAddressee().isEmpty())
             fill.card.addressee = picker.currentAddressee();
     }

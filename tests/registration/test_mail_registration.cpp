@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -75,6 +76,11 @@ template <class T> void whenModal(std::function<void(T &)> fn)
 void chooseAddressee(const QString &name)
 {
     whenModal<AddresseePicker>([name](AddresseePicker &p) {
+        // The chooser names the sender.
+        if (auto *sender = p.findChild<QLabel *>("letterSender"); !sender || !sender->text().contains('@')) {
+            p.reject(); // the addressee stays the sender's name: the test's comparison fails
+            return;
+        }
         const QList<QTableWidgetItem *> found = p.m_grid->findItems(name, Qt::MatchExactly);
         if (!found.isEmpty())
             p.m_grid->setCurrentCell(found.first()->row(), 0);

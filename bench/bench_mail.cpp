@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -104,6 +105,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir tmp;
     usePrivateEnvironment(tmp);
+    // The card keeps its layout in setup.ini of the current folder when no local data
+    // folder is set: the run's own.
+    QDir::setCurrent(tmp.path());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QCommandLineParser cl;

@@ -493,7 +493,7 @@ BEGIN
          books and the details of documents. */
       IF (IS_VIEW = 0 AND (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC',
                                                               'REGISTR', 'VXOD', 'ISXOD', 'KONTROL', 'FILE_DOC',
-                                                              'NON_WORKING_DAYS'))) THEN
+                                                              'MAIL_DOC', 'NON_WORKING_DAYS'))) THEN
         EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
     END
 

@@ -239,6 +239,11 @@ QString alreadyRegisteredText(const QString &number)
 
 RegistrationCard *registerLetter(QWidget *owner, const Letter &letter, std::function<void(int)> registered)
 {
+    // The open card may hold a clerk's unsaved work: it is finished first.
+    if (registrationCardSlot) {
+        Messages::warning(QStringLiteral("Окно регистрации нового документа уже открыто!"));
+        return nullptr;
+    }
     LetterFill fill;
     bool known = false;
     try {

@@ -54,8 +54,9 @@ QString alreadyRegisteredText(const QString &number);
 // Opens the card for a new incoming document filled from the letter. The addressee is
 // looked up by the sender's address, then by name; when neither is found the addressee
 // chooser opens (cancelled: the sender as the letter names him). A letter registered before
-// is refused with a message and nothing opens (nullptr). `registered` runs after the
-// registration with the new document's key.
+// is refused with a message and nothing opens (nullptr); so is a letter while a card is
+// open ("Окно регистрации нового документа уже открыто!"), whose work is never dropped.
+// `registered` runs after the registration with the new document's key.
 RegistrationCard *registerLetter(QWidget *owner, const kv::mail::Letter &letter,
                                  std::function<void(int docId)> registered = {});
 // The same for a file; a file that holds no letter gets a message and changes nothing.

@@ -270,6 +270,19 @@ private slots:
         QCOMPARE(rows("SELECT COUNT(*) FROM REGISTR").first().toInt(), before + 1);
     }
 
+    // A card already open keeps the clerk's work: the letter waits.
+    void openCardIsNotTaken()
+    {
+        RegistrationCard *card = registration::newDocument(nullptr);
+        card->m_summary->setText("Начатая работа");
+        ScriptedMessages messages;
+        messages.expect(Messages::Kind::Warning, "Окно регистрации нового документа уже открыто!");
+        QVERIFY(!registration::registerLetterFile(nullptr, samplePath("nested_multipart.eml")));
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        QCOMPARE(registrationCardSlot.data(), card);
+        QCOMPARE(card->m_summary->text(), QStringLiteral("Начатая работа"));
+    }
+
     // A file that holds no letter: a message, no card, nothing stored.
     void unreadableFileChangesNothing()
     {

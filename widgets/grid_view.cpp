@@ -1,5 +1,7 @@
 #include "grid_view.h"
 
+#include "grid_fields.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -9,6 +11,18 @@ namespace kv::widgets {
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
     return dataset() && !dataset()->filtered() && DatasetModel::canFetchMore(parent);
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole && dataset() && index.isValid()) {
+        const int fi = fieldOfColumn(index.column());
+        if (fi >= 0 && isByteSizeField(dataset()->field(fi))) {
+            const QVariant v = dataset()->value(index.row(), fi);
+            return v.isNull() ? QVariant(QString()) : QVariant(formatByteSize(v.toLongLong()));
+        }
+    }
+    return DatasetModel::data(index, role);
 }
 
 GridView::GridView(QWidget *parent) : QTableView(parent) {}

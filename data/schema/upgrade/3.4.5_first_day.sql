@@ -5,8 +5,9 @@
       show) follows the work calendar as the control window and the count of
       control dates that have come do: a control date on a day off is due on
       the next working day. GET_PR_KONTROL_AT gives the state on any day;
-    - the help contents ("Помощь" -> "Содержание", HELP row 5), and the list
-      help says which footers add up.
+    - the help contents ("Помощь" -> "Содержание", HELP row 5); the list help
+      says which footers add up, the register help that a print is marked
+      only when the user confirms it.
   The script may be run again.
 */
 
@@ -141,5 +142,10 @@ UPDATE "HELP" SET "TEXT" = REPLACE("TEXT",
   'для текстовых колонок и дат - количество значений, для числовых - сумму.',
   'для сумм денег, количеств (листов, экземпляров) и размеров файлов - сумму, для остальных колонок - количество значений.')
 WHERE ID = 3;
+
+UPDATE "HELP" SET "TEXT" = REPLACE("TEXT",
+  'После печати реестра входящих документов документы получают признак печати и в следующий реестр уже не попадают;',
+  'После печати реестра входящих документов программа спрашивает, напечатан ли реестр; если ответить "Да", документы получают признак печати и в следующий реестр уже не попадают;')
+WHERE ID = 4 AND "TEXT" NOT CONTAINING 'напечатан ли реестр';
 
 COMMIT;

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using kv::data::DeadlineState;
@@ -262,9 +263,17 @@ private slots:
         r.date = QDate(2026, 4, 12);
         registration::removeFromControl(r, {});
         RegistrationCard card(nullptr, false);
-        QVERIFY(card.loadDocument(doc));
+        // A document never under control has no "Снял с контроля" line.
+        QVERIFY(card.loadDocument(incoming(QDate())));
         card.show();
+        QVERIFY(card.m_removedBy->isHidden());
+        QVERIFY(card.m_cancelRemoval->isHidden());
+        QVERIFY(card.loadDocument(doc));
         QVERIFY(!card.m_cancelRemoval->isHidden());
+        // Who removed it, with his department.
+        QVERIFY(!card.m_removedBy->isHidden());
+        QVERIFY2(card.m_removedBy->text().startsWith("Аксёнова") && card.m_removedBy->text().endsWith(" (Канцелярия)"),
+                 qPrintable(card.m_removedBy->text()));
         ScriptedMessages msgs;
         msgs.expectQuestion(Messages::Answer::Yes, "Отменить снятие с контроля выбранный документ (ID=" +
                                                        QString::number(doc) + ")");
@@ -422,6 +431,50 @@ private slots:
         QCOMPARE(state(holiday), QString("П"));
         exec("UPDATE PARAMS SET VALUE_PARAM = '1' WHERE NAME = 'Kontrol_Work_Days'");
         QVERIFY2(none.clean(), qPrintable(none.report()));
+    }
+
+    // After a removal the control window stands on the row that followed the removed one,
+    // not on the first row.
+    void removalGoesOnToTheNextRow()
+    {
+        const int first = incoming(QDate(2026, 7, 6));
+        const int second = incoming(QDate(2026, 7, 7));
+        const int third = incoming(QDate(2026, 7, 8));
+        ControlWindow w(nullptr, false);
+        w.showSettings();
+        w.m_kind->setCurrentIndex(ControlWindow::Preliminary);
+        w.m_reference_->setValue(QDate(2026, 7, 1));
+        w.m_from->setValue(QDate(2026, 7, 31));
+        w.m_executor->setEditText("Аксёнова Ольга");
+        QVERIFY(w.runSelection());
+        w.m_controls->fetchRest();
+        auto rowOf = [&](int doc) {
+            for (int r = 0; r < w.m_controls->recordCount(); ++r)
+                if (w.m_controls->value(r, "ID").toInt() == doc)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf(first) >= 0);
+        const int at = rowOf(second);
+        QCOMPARE(rowOf(third), at + 1);
+        w.m_controls->setCurrentRow(at);
+        // The removal window, once it is up: a date and OK.
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            auto *removal = qobject_cast<RemovalWindow *>(QApplication::activeModalWidget());
+            if (!removal || !removal->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            removal->m_date->setValue(QDate(2026, 7, 2));
+            removal->m_ok->click();
+        });
+        poll->start();
+        ScriptedMessages msgs; // whatever the removal says, answered safely
+        w.removeCurrent();
+        QVERIFY2(rowOf(second) < 0, qPrintable(msgs.report()));
+        QCOMPARE(w.m_controls->fieldValue("ID").toInt(), third);
     }
 
     // The row detail panel shows the current row's document: the sender's number and

@@ -73,7 +73,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Sideways the grid moves by whole columns: the leftmost column is never shown cut
+    // under the row numbers.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     m_view->setWordWrap(false);
     m_view->setCornerButtonEnabled(false);
     m_view->setTabKeyNavigation(false);

@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void alignColumns();
     KeyHook m_keyHook;
     QWidget *m_footer = nullptr;
     int m_footerHeight = 0;

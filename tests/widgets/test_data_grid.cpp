@@ -596,6 +596,29 @@ private slots:
         QVERIFY(!grid->isColumnVisible(4));
     }
 
+    // Scrolled sideways the grid shows whole columns from the row numbers on: none starts
+    // cut under the row-number column, which stays where it is.
+    void sidewaysScrollShowsWholeColumns()
+    {
+        auto ds = openDocs(false);
+        auto grid = showGrid(*ds);
+        grid->resize(300, 400);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            grid->setColumnWidth(c, 170);
+        QTableView *v = grid->view();
+        QHeaderView *h = v->horizontalHeader();
+        const QRect rowNumbers = v->verticalHeader()->geometry();
+        v->setFocus();
+        for (int step = 0; step < grid->columnCount(); ++step) {
+            QTest::keyClick(v, Qt::Key_Right);
+            QVERIFY(v->verticalHeader()->geometry() == rowNumbers);
+            QVERIFY(v->viewport()->geometry().left() > rowNumbers.right());
+            const int first = h->logicalIndexAt(0);
+            QCOMPARE(h->sectionViewportPosition(first), 0);
+        }
+        QVERIFY(h->offset() > 0);
+    }
+
     // Footers add up amounts and counts only: a registration number is counted; sizes in bytes
     // show in КБ and МБ, in the cells and in the footer.
     void footersSumAmountsAndCounts()

@@ -550,8 +550,13 @@ void MainWindow::loadLayout()
     // The first time the window fills the screen; after that it opens as it was left.
     if (ini.readBool(kMainForm, QStringLiteral("Maximized"), true))
         setWindowState(windowState() | Qt::WindowMaximized);
-    if (!ini.hasSection(kMainForm))
+    if (!ini.hasSection(kMainForm)) {
+        // Its normal size then is the screen's too, so that it fills the screen even where
+        // no window manager maximises it.
+        if (QScreen *s = QGuiApplication::primaryScreen())
+            setGeometry(s->availableGeometry());
         return;
+    }
     const QRect g = geometry();
     resize(ini.readInteger(kMainForm, QStringLiteral("Width"), g.width()),
            ini.readInteger(kMainForm, QStringLiteral("Height"), g.height()));

@@ -1,5 +1,6 @@
-// The case number on the registration card: typed by hand, or chosen from the
-// nomenclature of cases with the "..." beside the field (incoming and outgoing pages).
+// The registration card's fields on the first day: the case number typed by hand or
+// chosen from the nomenclature of cases with the "..." beside the field (incoming and
+// outgoing pages); the side lists' section names shown whole.
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -61,6 +63,19 @@ private slots:
         exec("INSERT INTO NOMENKLATURE (ID, ID_PARENT, ID_ITEM, STATE, IMAGE) VALUES (103, 101, 62, 0, 10)");
         exec("INSERT INTO NOMENKLATURE (ID, ID_PARENT, ID_ITEM, STATE, IMAGE) VALUES (104, 103, 73, 1, 5)");
         m_dm->openDatasets();
+    }
+
+    // The side lists of the card's pages show every section name whole.
+    void sideListsShowWholeNames()
+    {
+        RegistrationCard card(nullptr, false);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        for (QListWidget *list : {card.m_incomingSections, card.m_outgoingSections})
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(list->minimumWidth() - 2 * list->frameWidth() >
+                             list->fontMetrics().horizontalAdvance(list->item(i)->text()),
+                         qPrintable(list->item(i)->text()));
     }
 
     void chosenOrTyped_data()

@@ -548,13 +548,13 @@ void MainWindow::loadLayout()
 {
     const IniFile ini(iniPath());
     // The first time the window fills the screen; after that it opens as it was left.
-    if (ini.readBool(kMainForm, QStringLiteral("Maximized"), true))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    const bool maximised = ini.readBool(kMainForm, QStringLiteral("Maximized"), true);
     if (!ini.hasSection(kMainForm)) {
         // Its normal size then is the screen's too, so that it fills the screen even where
         // no window manager maximises it.
         if (QScreen *s = QGuiApplication::primaryScreen())
             setGeometry(s->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     const QRect g = geometry();
@@ -567,6 +567,8 @@ void MainWindow::loadLayout()
     m_navigationBar->setVisible(ini.readBool(kMainForm, QStringLiteral("TBXToolbar3.Visible"), true));
     m_showWorkBar->setChecked(!m_workBar->isHidden());
     m_showNavigationBar->setChecked(!m_navigationBar->isHidden());
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::storeLayout()

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QTimer>
+#include <QTableView>
 #include <QtTest>
 
 using kv::platform::Messages;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,9 @@ public:
     QLineEdit *m_login;
     QLineEdit *m_password;
     QComboBox *m_role;
+    // Shown when this run's command line named the server or the database: only when it
+    // is ticked do they go into setup.ini.
+    QCheckBox *m_rememberConnection;
     QPushButton *m_ok, *m_cancel, *m_connectionSettings;
     QWidget *m_header;
     QLabel *m_version;
@@ -66,6 +70,7 @@ protected:
 private:
     kv::data::DataModule &m_dm;
     QWidget *m_fields;
+    bool m_connectionOverridden = false;
     QString iniPath() const;
     void writeSettings();
 };

@@ -5,6 +5,7 @@
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "icon_cell_delegate.h"
+#include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/private_files.h"
 #include "platform/safe_file_name.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QStandardPaths>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
@@ -280,8 +282,18 @@ void CopiesWindow::addFiles()
 {
     if (m_documentKey <= 0)
         return;
-    const QStringList paths = Messages::openFileNames(QStringLiteral("Выберите файл"), QDir::currentPath(),
-                                                      QStringLiteral("(*.*)|*.*"));
+    // The dialog opens where the user took files from last time (kept in setup.ini), at
+    // first in his documents folder.
+    const QString lastFolderKey = QStringLiteral("LastFolder");
+    QString start = kv::platform::IniFile(iniPath()).readString(QString::fromLatin1(kStorageSection), lastFolderKey);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QStringList paths = Messages::openFileNames(QStringLiteral("Выберите файл"), start, QStringLiteral("(*.*)|*.*"));
+    if (!paths.isEmpty())
+        kv::platform::IniFile(iniPath()).writeString(QString::fromLatin1(kStorageSection), lastFolderKey,
+                                                     QFileInfo(paths.first()).absolutePath());
     const QString folder = QDir::currentPath();
     const int stored = paths.isEmpty() ? 0 : storeFiles(paths);
     if (paths.isEmpty())

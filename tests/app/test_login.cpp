@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include "core/workstation.h"
+#include <QCheckBox>
 #include <QtTest>
 
 using kv::data::DataModule;
@@ -162,6 +165,40 @@ private slots:
         d.m_chooseComputer = [](const QStringList &) { return std::optional<QString>(); };
         d.browseServer();
         QCOMPARE(d.m_server->text(), QString());
+    }
+
+    // The server and database given on the command line are what the dialog shows; they
+    // go into setup.ini only when the user ticks "Запомнить сервер и базу данных".
+    void commandLineConnection()
+    {
+        m_env.writeSetup("localhost", "\\.", "[user]\nLogin=SEC\nRule=Secretar\n");
+        kv::data::WorkstationSettings::overrideConnection(m_serverName, m_db);
+        auto restore = qScopeGuard([] { kv::data::WorkstationSettings::overrideConnection(QString(), QString()); });
+        DataModule dm;
+        for (bool remember : {false, true}) {
+            LoginDialog d(dm);
+            QCOMPARE(d.m_server->text(), m_serverName);
+            QCOMPARE(d.m_database->text(), m_db);
+            QCOMPARE(dm.DataBasePath, m_db);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.m_connectionSettings->click();
+            QVERIFY(d.m_rememberConnection->isVisible());
+            QVERIFY(!d.m_rememberConnection->isChecked());
+            d.m_rememberConnection->setChecked(remember);
+            d.m_password->setText("pwSEC");
+            d.m_ok->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(iniValue("BaseSetting", "Server"), remember ? m_serverName : QString("localhost"));
+            QCOMPARE(iniValue("BaseSetting", "DataBasePath"), remember ? m_db : QString("\\."));
+            QCOMPARE(iniValue("user", "Login"), QString("SEC"));
+        }
+        // Without a command line the box is not offered.
+        kv::data::WorkstationSettings::overrideConnection(QString(), QString());
+        LoginDialog plain(dm);
+        plain.show();
+        plain.m_connectionSettings->click();
+        QVERIFY(!plain.m_rememberConnection->isVisible());
     }
 
     // Each role logs in through the login, and gets what the role may do and no more;

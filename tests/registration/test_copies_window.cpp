@@ -235,6 +235,8 @@ private slots:
         w.addFiles();
         QVERIFY2(cancel.clean(), qPrintable(cancel.report()));
         QCOMPARE(w.m_copies->recordCount(), 3);
+        // The dialog opened in the folder the files were taken from.
+        QCOMPARE(cancel.shown().at(0).text, dir.path());
     }
 
     void droppedFilesAreStored()

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QtTest>
 
 using kv::platform::Messages;
@@ -100,6 +101,23 @@ private slots:
         QVERIFY(w.page().isNull());
         QVERIFY(!w.m_store->isEnabled());
         writeDllConf("test\n");
+    }
+
+    // At its default size every command and setting is on screen: no toolbar hides
+    // anything behind its overflow button.
+    void toolbarsShowEverything()
+    {
+        ScanWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (QToolBar *bar : w.findChildren<QToolBar *>())
+            for (QWidget *child : bar->findChildren<QWidget *>())
+                if (child->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                    QVERIFY2(!child->isVisible(), "a toolbar overflows");
+        for (QWidget *control : std::initializer_list<QWidget *>{w.m_device, w.m_mode, w.m_depth, w.m_trueSize}) {
+            QVERIFY(control->isVisible());
+            QVERIFY(control->width() >= control->minimumSizeHint().width());
+        }
     }
 
     void pages_data()

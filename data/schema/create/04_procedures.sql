@@ -75,15 +75,50 @@ SET TERM ^ ;
 /* Helpers                                                             */
 /* ------------------------------------------------------------------ */
 
-/* Control state of a document: 0 no control date, 1 every control removed,
-   2 under control and no date passed, 3 a control date has passed. */
-CREATE PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER)
+/* The latest working day on or before P_DATE. NON_WORKING_DAYS lists the
+   days off of the years it knows, Saturdays and Sundays included (a working
+   Saturday is absent); a year it has no row for takes Saturdays and Sundays.
+   With the program parameter Kontrol_Work_Days set to 0 every day counts as
+   working. */
+CREATE PROCEDURE LAST_WORKING_DAY (P_DATE DATE)
+RETURNS (P_DAY DATE)
+AS
+  DECLARE N INTEGER = 0;
+  DECLARE Y0 DATE;
+BEGIN
+  P_DAY = P_DATE;
+  IF (P_DAY IS NULL OR EXISTS (SELECT 1 FROM PARAMS p
+                                WHERE p.NAME = 'Kontrol_Work_Days' AND TRIM(p.VALUE_PARAM) = '0')) THEN
+    EXIT;
+  WHILE (N < 60) DO
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :P_DAY)) THEN
+    BEGIN
+      Y0 = P_DAY - EXTRACT(YEARDAY FROM P_DAY);
+      IF (EXTRACT(WEEKDAY FROM P_DAY) NOT IN (0, 6)
+          OR EXISTS (SELECT 1 FROM NON_WORKING_DAYS d
+                      WHERE d.DAT BETWEEN :Y0 AND DATEADD(1 YEAR TO :Y0) - 1)) THEN
+        LEAVE;
+    END
+    P_DAY = P_DAY - 1;
+    N = N + 1;
+  END
+END^
+
+/* Control state of a document on the day P_DATE: 0 no control date, 1 every
+   control removed, 2 under control and no date passed, 3 a control date has
+   passed. A control date that falls on a day off is due on the next working
+   day (LAST_WORKING_DAY, parameter Kontrol_Work_Days), as the control window
+   and GET_INFO_DOC_KONTROL judge it: a date has passed when it is not after
+   the last working day before P_DATE. */
+CREATE PROCEDURE GET_PR_KONTROL_AT (P_ID_REG INTEGER, P_DATE DATE)
 RETURNS (PR_KONTROL SMALLINT)
 AS
   DECLARE D_ISPOLN DATE;
   DECLARE D_SN DATE;
   DECLARE D_OPEN DATE;
   DECLARE D_KMIN DATE;
+  DECLARE D_PASSED DATE;
   DECLARE N_ALL INTEGER;
 BEGIN
   PR_KONTROL = 0;
@@ -100,7 +135,22 @@ BEGIN
   IF (N_ALL > 0) THEN PR_KONTROL = 1;
   IF (D_KMIN IS NOT NULL AND (D_OPEN IS NULL OR D_KMIN < D_OPEN)) THEN D_OPEN = D_KMIN;
   IF (D_OPEN IS NOT NULL) THEN
-    PR_KONTROL = IIF(D_OPEN < CURRENT_DATE, 3, 2);
+  BEGIN
+    PR_KONTROL = 2;
+    IF (D_OPEN < P_DATE) THEN
+    BEGIN
+      EXECUTE PROCEDURE LAST_WORKING_DAY (P_DATE - 1) RETURNING_VALUES :D_PASSED;
+      IF (D_OPEN <= D_PASSED) THEN PR_KONTROL = 3;
+    END
+  END
+END^
+
+/* Control state of a document today (GET_PR_KONTROL_AT). */
+CREATE PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER)
+RETURNS (PR_KONTROL SMALLINT)
+AS
+BEGIN
+  EXECUTE PROCEDURE GET_PR_KONTROL_AT (:P_ID_REG, CURRENT_DATE) RETURNING_VALUES :PR_KONTROL;
 END^
 
 /* Employee key from the text the notification counts receive; anything
@@ -1666,36 +1716,6 @@ BEGIN
                         WHERE r.ID = v.ID_REG AND r.ISPOLN + 0 = :EMP AND r.HARDOC + 0 = 0)) d
       INTO :P_COUNT_NEW_DOC;
   SUSPEND;
-END^
-
-/* The latest working day on or before P_DATE. NON_WORKING_DAYS lists the
-   days off of the years it knows, Saturdays and Sundays included (a working
-   Saturday is absent); a year it has no row for takes Saturdays and Sundays.
-   With the program parameter Kontrol_Work_Days set to 0 every day counts as
-   working. */
-CREATE PROCEDURE LAST_WORKING_DAY (P_DATE DATE)
-RETURNS (P_DAY DATE)
-AS
-  DECLARE N INTEGER = 0;
-  DECLARE Y0 DATE;
-BEGIN
-  P_DAY = P_DATE;
-  IF (P_DAY IS NULL OR EXISTS (SELECT 1 FROM PARAMS p
-                                WHERE p.NAME = 'Kontrol_Work_Days' AND TRIM(p.VALUE_PARAM) = '0')) THEN
-    EXIT;
-  WHILE (N < 60) DO
-  BEGIN
-    IF (NOT EXISTS (SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :P_DAY)) THEN
-    BEGIN
-      Y0 = P_DAY - EXTRACT(YEARDAY FROM P_DAY);
-      IF (EXTRACT(WEEKDAY FROM P_DAY) NOT IN (0, 6)
-          OR EXISTS (SELECT 1 FROM NON_WORKING_DAYS d
-                      WHERE d.DAT BETWEEN :Y0 AND DATEADD(1 YEAR TO :Y0) - 1)) THEN
-        LEAVE;
-    END
-    P_DAY = P_DAY - 1;
-    N = N + 1;
-  END
 END^
 
 /* Documents with an open control date that has come whose responsible

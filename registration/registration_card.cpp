@@ -615,6 +615,10 @@ void RegistrationCard::clearEditors()
         l->clear();
     m_cancelRemoval->setVisible(false);
     m_controlDate->setEnabled(true);
+    m_author->setEnabled(true);
+    m_approver->setEnabled(true);
+    m_outgoingSummary->setReadOnly(false);
+    m_recipient->setReadOnly(false);
 }
 
 void RegistrationCard::setDetailsTab(int kind)
@@ -770,6 +774,16 @@ void RegistrationCard::showDocument(const StoredDocument &d)
         m_recipient->setText(d.addressee);
         selectName(m_approver, responsible);
         selectName(m_author, nameOf(dm->dsSp_Ispoln, QStringLiteral("SP_ISPOLN"), QStringLiteral("FIO"), d.author));
+        // Sent for approval, its author, approver and content are fixed until it is
+        // returned to its author; the server holds the same (EDIT_ISXOD), and only the
+        // administrator corrects them.
+        const bool fixed = !DataModule::isAdministratorRole(dm->roleName) &&
+                           (!d.number.isNull() || (!d.approval.isNull() && d.approval.toInt() != -1));
+        m_author->setEnabled(!fixed);
+        m_approver->setEnabled(!fixed);
+        m_documentDate->setEnabled(!fixed);
+        m_outgoingSummary->setReadOnly(fixed);
+        m_recipient->setReadOnly(fixed);
         m_envelopePrice->setText(priceText(d.envelopePrice));
         m_stampPrice->setText(priceText(d.stampPrice));
         m_noticeCardPrice->setText(priceText(d.noticeCardPrice));

@@ -192,7 +192,7 @@ private slots:
         // Outgoing documents in each state: author, approver, the steps taken.
         const auto outgoing = [&](const QString &name, const QString &author, const QString &approver,
                                   const QStringList &steps) {
-            const int doc = scalar(sys, tr, "SELECT P_ID_REG FROM ADD_ISXOD_FOR_UTVERGDEN (CURRENT_DATE, 1, :K, NULL, "
+            const int doc = scalar(sys, tr, "EXECUTE PROCEDURE ADD_ISXOD_FOR_UTVERGDEN (CURRENT_DATE, 1, :K, NULL, "
                                             ":A, NULL, NULL, NULL, NULL)",
                                    {{"K", m_key["VID_USED"]}, {"A", m_key[author]}})
                                 .toInt();
@@ -202,7 +202,7 @@ private slots:
                   {"A", m_key[author]}});
             for (const QString &step : steps) {
                 if (step == "number")
-                    exec(sys, tr, "SELECT P_NDOC FROM REG_ISXOD_DOC (:D, 1)", {{"D", doc}});
+                    exec(sys, tr, "EXECUTE PROCEDURE REG_ISXOD_DOC (:D, 1)", {{"D", doc}});
                 else
                     exec(sys, tr, "EXECUTE PROCEDURE SET_UTVERGDEN_ISXOD (:D, :S)",
                          {{"D", doc}, {"S", step == "send" ? 0 : step == "approve" ? 1 : -1}});
@@ -223,11 +223,11 @@ private slots:
         // Incoming documents: one whose resolution author is the manager, one another's;
         // every role's employee is an executor of the first.
         const auto incoming = [&](const QString &name, const QString &author) {
-            m_key[name] = scalar(sys, tr, "SELECT P_ID_REG FROM ADDVXOD (CURRENT_DATE, NULL, 0, :K, NULL, :A, 'Запрос', "
+            exec(sys, tr, "EXECUTE PROCEDURE ADDVXOD (CURRENT_DATE, NULL, 0, :K, NULL, :A, 'Запрос', "
                                           "'ООО Адресат', 1, 0, NULL, NULL, NULL, '15', CURRENT_DATE, CURRENT_DATE, "
                                           "DATE '2030-01-10', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
-                                 {{"K", m_key["VID_USED"]}, {"A", m_key[author]}})
-                              .toInt();
+                                 {{"K", m_key["VID_USED"]}, {"A", m_key[author]}});
+            m_key[name] = last("REGISTR");
             m_key["VX" + name.mid(1)] = scalar(sys, tr, "SELECT ID FROM VXOD WHERE ID_REG = :D", {{"D", m_key[name]}}).toInt();
             exec(sys, tr, "EXECUTE PROCEDURE ADD_RESOLUCY_HISTORY (:V, :A, 'Рассмотреть', NULL)",
                  {{"V", m_key["VX" + name.mid(1)]}, {"A", m_key[author]}});
@@ -482,6 +482,9 @@ private slots:
             tr.commit();
         }
         QVERIFY(snapshot() != created);
+        // The upgrade runs on a connection of its own, as the update runner's.
+        att.detach();
+        att.attach(kvtest::embedded(db));
         for (int run = 0; run < 2; ++run) {
             kv::data::runScriptFile(att, script);
             const QStringList upgraded = snapshot();

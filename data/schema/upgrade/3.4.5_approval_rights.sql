@@ -23,9 +23,8 @@
       written (CHECK_PARAM_VALUE, trigger PARAMS_CHECK_VALUE); an empty
       Max_Size_File_Doc becomes 50 (megabytes).
 
-  Exceptions, procedures and the trigger are created or altered, the index is
-  made unique only when it is not, and the rights are taken away and granted
-  again. The update runner puts the connection in front of it.
+  Exceptions, procedures and the trigger are created or altered, the index of
+  the link is made again, and the rights are taken away and granted again. The update runner puts the connection in front of it.
 */
 CREATE OR ALTER EXCEPTION E_DOC_NOT_FOUND
   'Документ не найден в базе данных. Обновите список и повторите действие.';
@@ -46,50 +45,23 @@ CREATE OR ALTER EXCEPTION E_NOMENKLATURE_NOM
 
 COMMIT;
 
-/* Links of logins to employees: one to one. */
-SET TERM ^ ;
-
-EXECUTE BLOCK
-AS
-BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES i
-                  WHERE i.RDB$INDEX_NAME = 'IDX_SP_ISPOLN_USER_NAME' AND i.RDB$UNIQUE_FLAG = 1)) THEN
-  BEGIN
-    UPDATE SP_ISPOLN SET USER_NAME = NULL WHERE TRIM(USER_NAME) = '';
-    UPDATE SP_ISPOLN i SET i.USER_NAME = NULL
-    WHERE i.USER_NAME IS NOT NULL
-      AND EXISTS (SELECT 1 FROM SP_ISPOLN j WHERE UPPER(j.USER_NAME) = UPPER(i.USER_NAME) AND j.ID < i.ID);
-  END
-END^
-
-SET TERM ; ^
+/* Links of logins to employees: one to one. The index of the link goes first
+   (the engine's collection of old row versions must not meet an index being
+   dropped); then a blank link becomes none, and where several employees
+   share a login only the one with the lowest key keeps it; then the index is
+   made again, unique. */
+DROP INDEX IDX_SP_ISPOLN_USER_NAME;
 
 COMMIT;
 
-SET TERM ^ ;
-
-EXECUTE BLOCK
-AS
-BEGIN
-  IF (EXISTS (SELECT 1 FROM RDB$INDICES i
-              WHERE i.RDB$INDEX_NAME = 'IDX_SP_ISPOLN_USER_NAME' AND COALESCE(i.RDB$UNIQUE_FLAG, 0) = 0)) THEN
-    EXECUTE STATEMENT 'DROP INDEX IDX_SP_ISPOLN_USER_NAME';
-END^
-
-SET TERM ; ^
+UPDATE SP_ISPOLN SET USER_NAME = NULL WHERE TRIM(USER_NAME) = '';
+UPDATE SP_ISPOLN i SET i.USER_NAME = NULL
+WHERE i.USER_NAME IS NOT NULL
+  AND EXISTS (SELECT 1 FROM SP_ISPOLN j WHERE UPPER(j.USER_NAME) = UPPER(i.USER_NAME) AND j.ID < i.ID);
 
 COMMIT;
 
-SET TERM ^ ;
-
-EXECUTE BLOCK
-AS
-BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = 'IDX_SP_ISPOLN_USER_NAME')) THEN
-    EXECUTE STATEMENT 'CREATE UNIQUE INDEX IDX_SP_ISPOLN_USER_NAME ON SP_ISPOLN COMPUTED BY (UPPER(USER_NAME))';
-END^
-
-SET TERM ; ^
+CREATE UNIQUE INDEX IDX_SP_ISPOLN_USER_NAME ON SP_ISPOLN COMPUTED BY (UPPER(USER_NAME));
 
 COMMIT;
 

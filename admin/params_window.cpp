@@ -63,7 +63,10 @@ QString parameterValueProblem(const QString &name, const QString &value)
         static const QRegularExpression inn(QStringLiteral("^([0-9]{10}|[0-9]{12})$"));
         return v.isEmpty() || inn.match(v).hasMatch() ? QString() : QStringLiteral("ИНН организации - 10 или 12 цифр.");
     }
-    if (name.startsWith(QLatin1String("Print_"))) {
+    static const QStringList templates{QStringLiteral("Print_Reg_Card"), QStringLiteral("Print_Resolucy"),
+                                       QStringLiteral("Print_Move"),     QStringLiteral("Print_Kontrol"),
+                                       QStringLiteral("Print_Vxod"),     QStringLiteral("Print_Isxod")};
+    if (templates.contains(name)) {
         const bool fits = !v.isEmpty() && (v.startsWith(u'/') || v.startsWith(u'\\')) && !v.contains(QLatin1String(".."));
         return fits ? QString()
                     : QStringLiteral("Шаблон печатной формы - путь к файлу в папке данных пользователя, начинающийся "

@@ -1964,7 +1964,7 @@ BEGIN
     IF (V <> '' AND NOT V SIMILAR TO '[0-9]{10}|[0-9]{12}') THEN
       EXCEPTION E_PARAM_VALUE 'ИНН организации - 10 или 12 цифр.';
   END
-  ELSE IF (P_NAME STARTING WITH 'Print_') THEN
+  ELSE IF (P_NAME IN ('Print_Reg_Card', 'Print_Resolucy', 'Print_Move', 'Print_Kontrol', 'Print_Vxod', 'Print_Isxod')) THEN
   BEGIN
     IF (V = '' OR LEFT(V, 1) NOT IN ('/', '\') OR POSITION('..' IN V) > 0) THEN
       EXCEPTION E_PARAM_VALUE 'Шаблон печатной формы - путь к файлу в папке данных пользователя, начинающийся с "/" (например /reports/reg_card.html), без "..".';

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using kv::data::DataModule;
@@ -163,9 +164,11 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     const QString text = value.toString();
     if (m_ds->value(index.row(), QStringLiteral("VALUE_PARAM")).toString() == text)
         return true;
+    // The reason is shown once the editor has given its value up: a box opened while the
+    // view commits its editor would run under the editor being torn down.
     const QString problem = parameterValueProblem(m_ds->value(index.row(), QStringLiteral("NAME")).toString().trimmed(), text);
     if (!problem.isEmpty()) {
-        Messages::warning(problem);
+        QTimer::singleShot(0, this, [problem] { Messages::warning(problem); });
         return false;
     }
     try {
@@ -173,10 +176,17 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
         m_ds->edit();
         m_ds->setFieldValue(QStringLiteral("VALUE_PARAM"), text);
         m_ds->post();
+    } catch (const kv::fb::Error &e) {
+        if (m_ds->state() != Dataset::State::Browse)
+            m_ds->cancel();
+        const kv::fb::Error refused = e;
+        QTimer::singleShot(0, this, [refused] { DataModule::showError(refused); });
+        return false;
     } catch (const std::exception &e) {
         if (m_ds->state() != Dataset::State::Browse)
             m_ds->cancel();
-        DataModule::showError(e);
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, this, [text] { Messages::error(text); });
         return false;
     }
     emit dataChanged(index, index);

@@ -135,6 +135,7 @@ private slots:
         if (!refusal.isEmpty())
             msgs.expect(kv::platform::Messages::Kind::Warning, refusal);
         QCOMPARE(m->setData(m->index(row, ParamsModel::ValueColumn), value), refusal.isEmpty());
+        QCoreApplication::processEvents(); // the reason comes once the editor is gone
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(stored(name), refusal.isEmpty() ? value : before);
         QCOMPARE(kv::admin::parameterValueProblem(name, value).isEmpty(), refusal.isEmpty());

@@ -215,6 +215,11 @@ private slots:
         outgoing("D_SENT_R", "EMP_RESOL", {}, {"send"});
         outgoing("D_REJECTED", "EMP_USER", "EMP_RESOL", {"send", "reject"});
         outgoing("D_APPROVED", "EMP_USER", "EMP_RESOL", {"send", "approve", "number"});
+        // Registered by the secretary at once, with a number and without approval.
+        exec(sys, tr, "EXECUTE PROCEDURE ADDISXOD (CURRENT_DATE, NULL, 1, :K, NULL, NULL, 'Сразу с номером', "
+                      "'ООО Адресат', 1, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, :A, NULL, NULL, NULL)",
+             {{"K", m_key["VID_USED"]}, {"A", m_key["EMP_USER"]}});
+        m_key["D_REGISTERED"] = last("REGISTR");
         exec(sys, tr, "EXECUTE PROCEDURE ADD_ISXOD_DOP_ADRESS (:D, 'Копия в архив')", {{"D", m_key["D_OPEN_U"]}});
         m_key["A_OPEN"] = last("ISXOD_DOP_ADRESS");
         exec(sys, tr, "EXECUTE PROCEDURE ADD_ISXOD_DOP_ADRESS (:D, 'Копия в архив')", {{"D", m_key["D_APPROVED"]}});
@@ -296,6 +301,11 @@ private slots:
             {"EDIT_ISXOD {D_APPROVED} REG_NOM_BLANK='Б-2' CENA_KONV=12.5",
              {{"ADMIN", "ok"}, {"SECRETAR", "ok"}, {"RESOL", denied}, {"USER", fixed}}},
             {"EDIT_ISXOD {D_APPROVED}", {{"*", "ok"}}},
+            // Registered at once by the secretary: his to keep, its author's no more.
+            {"EDIT_ISXOD {D_REGISTERED} SODERG='Исправлено секретарем'",
+             {{"ADMIN", "ok"}, {"SECRETAR", "ok"}, {"*", denied}}},
+            {"EXECUTE PROCEDURE ADD_ISXOD_DOP_ADRESS ({D_REGISTERED}, 'Еще адресат')",
+             {{"ADMIN", "ok"}, {"SECRETAR", "ok"}, {"*", denied}}},
             {"UPDATE ISXOD SET ID_ISPOLN = {ME} WHERE ID_REG = {D_APPROVED}", {{"ADMIN", "ok"}, {"*", none}}},
             {"UPDATE REGISTR SET SODERG = 'x', DAT_DOC = DATE '1999-01-01' WHERE ID = {D_APPROVED}",
              {{"ADMIN", "ok"}, {"*", none}}},

@@ -37,7 +37,8 @@
     - An outgoing document (ADD_ISXOD_FOR_UTVERGDEN, EDIT_ISXOD, its further
       addressees): its author while it is not sent for approval or has been
       returned, a secretary (CHECK_ISXOD_CHANGE); once sent its author and
-      approver are fixed, once approved its content too. Approval by a
+      approver are fixed, once approved its content too. A document the
+      secretary registered at once, without approval, stays his to change. Approval by a
       manager (RESOL) to whom it is sent and who is not its author,
       numbering by a secretary.
     - Executors, employees to acquaint, resolutions, control dates: a
@@ -212,13 +213,14 @@ END^
      - the administrator changes anything in any state (the journal of
        changes keeps it);
      - a secretary changes the registrar's details in any state, and the
-       rest while the document is not sent for approval or has been
-       returned to its author (rejected);
+       rest while the document is not sent for approval, has been returned
+       to its author (rejected), or was registered by the secretary without
+       approval (ADDISXOD: approved, no approval date);
      - its author (the employee linked to the login) changes everything
        while it is not sent or has been returned;
      - nobody else changes anything.
-   So once sent, the author and approver are fixed; once approved (or
-   numbered), the content too. */
+   So once sent, the author and approver are fixed; once approved by a
+   manager (numbered or not), the content too. */
 CREATE PROCEDURE CHECK_ISXOD_CHANGE (P_ID_REG INTEGER, P_WHAT SMALLINT)
 AS
   DECLARE IS_ADMIN SMALLINT;
@@ -226,20 +228,30 @@ AS
   DECLARE ME INTEGER;
   DECLARE AUTHOR INTEGER;
   DECLARE ST SMALLINT;
+  DECLARE APPROVED_ON DATE;
   DECLARE NDOC INTEGER;
   DECLARE DOC_STATE SMALLINT;
 BEGIN
   SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
   IF (IS_ADMIN = 1) THEN EXIT;
-  SELECT x.ID_ISPOLN, x.PR_UTVERGDEN, r.NDOC
+  SELECT x.ID_ISPOLN, x.PR_UTVERGDEN, x.DAT_UTVERGDEN, r.NDOC
     FROM REGISTR r LEFT JOIN ISXOD x ON x.ID_REG = r.ID
     WHERE r.ID = :P_ID_REG
-    INTO :AUTHOR, :ST, :NDOC;
-  /* 0 open (not sent, or returned), 1 sent, 2 approved or numbered */
-  DOC_STATE = IIF(NDOC IS NOT NULL OR ST = 1, 2, IIF(ST = 0, 1, 0));
+    INTO :AUTHOR, :ST, :APPROVED_ON, :NDOC;
+  /* 0 open (not sent, or returned), 1 sent, 2 approved by a manager,
+     3 registered by the secretary without approval */
+  DOC_STATE = CASE
+                WHEN ST = 1 AND APPROVED_ON IS NOT NULL THEN 2
+                WHEN ST = 0 THEN 1
+                WHEN ST = 1 OR NDOC IS NOT NULL THEN 3
+                ELSE 0
+              END;
+  IF (ROLE_NAME = 'SECRETAR' AND (DOC_STATE IN (0, 3) OR P_WHAT = 1)) THEN EXIT;
   IF (ROLE_NAME IS DISTINCT FROM 'SECRETAR' AND (ME IS NULL OR AUTHOR IS DISTINCT FROM ME)) THEN
     EXCEPTION E_ACCESS_DENIED 'Исходящий документ изменяют его автор (пока документ не отправлен на утверждение), секретарь и администратор.';
-  IF (DOC_STATE = 0 OR (P_WHAT = 1 AND ROLE_NAME = 'SECRETAR')) THEN EXIT;
+  IF (DOC_STATE = 0) THEN EXIT;
+  IF (DOC_STATE = 3) THEN
+    EXCEPTION E_ACCESS_DENIED 'Исходящий документ зарегистрирован секретарем без утверждения: его карточку ведет секретарь.';
   IF (P_WHAT = 1) THEN
     EXCEPTION E_DOC_FIXED 'Исходящий документ отправлен на утверждение: его карточку дальше ведет секретарь; автору она возвращается, когда документ отклонен.';
   IF (DOC_STATE = 2) THEN

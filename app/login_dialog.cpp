@@ -312,14 +312,13 @@ DataModule::BeforeConnect loginBeforeConnect(QWidget *parent)
     };
 }
 
-bool startsWithLogin(const DataModule &dm, QString *problem)
+bool startsWithLogin(const DataModule &dm)
 {
-    if (dm.settings().server.trimmed().isEmpty())
-        return false; // the embedded engine: the file's permissions are the protection
-    const kv::data::StartupCredentials c = kv::data::StartupCredentials::load();
-    if (problem)
-        *problem = c.problem;
-    return c.password.isEmpty();
+    // The embedded engine: the file's permissions are the protection, and the program
+    // starts as before. On a server every session is the clerk's own login with its
+    // role, so that the server's checks hold for him; the administrator's password of
+    // the workstation, if any, serves the update runner alone.
+    return !dm.settings().server.trimmed().isEmpty();
 }
 
 } // namespace kv::app

@@ -83,9 +83,10 @@ namespace kv::app {
 // connection's parameters stand, or, when there were none, LoginCancelled.
 kv::data::DataModule::BeforeConnect loginBeforeConnect(QWidget *parent = nullptr);
 
-// Whether the start-up connection cannot use the start-up credentials (a server, and no
-// administrator password on this workstation): the program then starts with the login.
-// problem: why the credentials file was refused, if it was.
-bool startsWithLogin(const kv::data::DataModule &dm, QString *problem = nullptr);
+// Whether the program starts with the login: on a server always, whatever
+// administrator password the workstation stores (SYSDBA is for user management,
+// backup, restore and the update runner, never a clerk's session); with the embedded
+// engine never.
+bool startsWithLogin(const kv::data::DataModule &dm);
 
 } // namespace kv::app

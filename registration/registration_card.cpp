@@ -75,6 +75,21 @@ namespace {
 const QString kAlreadyOpen = QStringLiteral("Окно регистрации нового документа уже открыто!");
 const QString kNotFoundInRegistr = QStringLiteral("Внимание!!! ошибка нахождения записи из БД Registr");
 const QString kOutgoingNotFound = QStringLiteral("Внимание! Исходящий документ не найден!");
+
+// Whether a manager approved the outgoing document (it has an approval date); one the
+// secretary registered at once has none.
+bool approvedByManager(int id)
+{
+    DataModule *dm = DataModule::instance();
+    return dm->guarded([&] {
+        kv::fb::Statement st(dm->db, QStringLiteral("SELECT DAT_UTVERGDEN FROM ISXOD WHERE ID_REG = :ID"));
+        st.setParam(QStringLiteral("ID"), id);
+        st.execute(dm->readTr());
+        const bool approved = st.fetch() && !st.isNull(0);
+        st.close();
+        return approved;
+    });
+}
 const QString kIncoming = QStringLiteral("Входящий");
 const QString kOutgoing = QStringLiteral("Исходящий");
 
@@ -654,6 +669,10 @@ void RegistrationCard::clearEditors()
     showFormRow(m_removedBy, false);
     m_cancelRemoval->setVisible(false);
     m_controlDate->setEnabled(true);
+    m_author->setEnabled(true);
+    m_approver->setEnabled(true);
+    m_outgoingSummary->setReadOnly(false);
+    m_recipient->setReadOnly(false);
 }
 
 void RegistrationCard::setDetailsTab(int kind)
@@ -812,6 +831,23 @@ void RegistrationCard::showDocument(const StoredDocument &d)
         m_recipient->setText(d.addressee);
         selectName(m_approver, responsible);
         selectName(m_author, nameOf(dm->dsSp_Ispoln, QStringLiteral("SP_ISPOLN"), QStringLiteral("FIO"), d.author));
+        // Sent for approval, its author, approver and content are fixed until it is
+        // returned to its author; one the secretary registered at once stays his. The
+        // server holds the same (EDIT_ISXOD), and only the administrator corrects them.
+        bool fixed = false;
+        if (!DataModule::isAdministratorRole(dm->roleName)) {
+            const bool secretary = dm->roleName.compare(QLatin1String("Secretar"), Qt::CaseInsensitive) == 0;
+            const int state = d.approval.isNull() ? -1 : d.approval.toInt();
+            if (state == 0)
+                fixed = true;
+            else if (state == 1 || !d.number.isNull())
+                fixed = !secretary || approvedByManager(d.id);
+        }
+        m_author->setEnabled(!fixed);
+        m_approver->setEnabled(!fixed);
+        m_documentDate->setEnabled(!fixed);
+        m_outgoingSummary->setReadOnly(fixed);
+        m_recipient->setReadOnly(fixed);
         m_envelopePrice->setText(priceText(d.envelopePrice));
         m_stampPrice->setText(priceText(d.stampPrice));
         m_noticeCardPrice->setText(priceText(d.noticeCardPrice));

@@ -322,6 +322,52 @@ private slots:
         DataModule embedded;
         QVERIFY(!kv::app::startsWithLogin(embedded));
     }
+
+    // A workstation that stores the administrator's password still starts each clerk
+    // under his own login and role: the session the server sees is his, not SYSDBA's,
+    // and the server's checks hold for him.
+    void storedAdministratorPasswordIsNotTheSession()
+    {
+        m_env.writeSetup(m_serverName, m_db);
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        const auto forget = qScopeGuard([] { qunsetenv("ISC_PASSWORD"); });
+        {
+            DataModule dm;
+            QVERIFY(kv::app::startsWithLogin(dm));
+        }
+        int asked = 0;
+        LoginDialog::setExecHook([&](LoginDialog &d) {
+            ++asked;
+            d.m_login->setText("USR");
+            d.m_password->setText("pwUSR");
+            d.m_role->setCurrentIndex(3);
+            d.accept();
+            return d.result();
+        });
+        kv::app::StartupHooks hooks;
+        hooks.runLoop = false;
+        QString user, role, refusal;
+        hooks.mainWindowShown = [&](QMainWindow *) {
+            DataModule &dm = *DataModule::instance();
+            kv::data::UnitOfWork uow(dm);
+            kv::fb::Statement s(dm.db, "SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE");
+            uow.exec(s);
+            if (s.fetch()) {
+                user = s.value(0).toString().trimmed();
+                role = s.value(1).toString().trimmed();
+            }
+            s.close();
+            uow.commit();
+            refusal = tryStatement(dm, "UPDATE PARAMS SET VALUE_PARAM = VALUE_PARAM WHERE NAME = 'Ver_DB'");
+        };
+        ScriptedMessages msgs;
+        QCOMPARE(kv::app::runStartup(hooks), 0);
+        QCOMPARE(asked, 1);
+        QCOMPARE(user, QString("USR"));
+        QCOMPARE(role, QString("USER"));
+        QVERIFY2(refusal.contains("no permission", Qt::CaseInsensitive), qPrintable(refusal));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+    }
 };
 
 QTEST_MAIN(TestLogin)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <ibase.h>
 
 using namespace kv::fb;
@@ -304,6 +306,10 @@ private slots:
         QCOMPARE(progress.ended, 1);
         QVERIFY(!progress.lines.filter("gbak:").isEmpty());
         QVERIFY(QFileInfo(fbk).size() > 0);
+        // Every document is in it: the owner's alone.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fbk).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QCOMPARE(QDir::currentPath(), m_runPath);
     }
 

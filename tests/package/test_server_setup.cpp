@@ -155,6 +155,10 @@ private slots:
         }
         const QStringList kept = QDir(backups.path()).entryList({QStringLiteral("korvest-*.fbk")}, QDir::Files, QDir::Time);
         QCOMPARE(kept.size(), 2);
+        // Each copy holds every document: readable by its owner alone.
+        for (const QString &name : kept)
+            QCOMPARE(QFile::permissions(QDir(backups.path()).filePath(name)) & 0x7777,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
         // The newest copy restores row for row.
         const QString restored = data.filePath(QStringLiteral("restored.fdb"));

@@ -50,10 +50,12 @@ SET GENERATOR GEN_PARAMS_ID TO 16;
 INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
   VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Kontrol_Work_Days', 'Сроки контроля по рабочим дням: 1-да, 0-нет', '1', 1, 1);
 
-/* The largest electronic copy in megabytes; empty or 0: no limit. */
+/* The largest electronic copy in megabytes (0 to 1024); empty or 0: no
+   limit. A file of that size is stored with a progress that can be
+   cancelled and without holding several copies of it in memory. */
 INSERT INTO PARAMS (ID, NAME, DESCRIPTION, VALUE_PARAM, EDITED, SHOWING)
   VALUES (GEN_ID(GEN_PARAMS_ID, 1), 'Max_Size_File_Doc',
-          'Наибольший размер электронной копии документа, МБ (пусто или 0 - без ограничения)', '', 1, 1);
+          'Наибольший размер электронной копии документа, МБ (пусто или 0 - без ограничения)', '50', 1, 1);
 
 /* ---------------------------------------------------------------
    Movement states of incoming documents (system book, no generator).

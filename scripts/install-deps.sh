@@ -12,6 +12,7 @@ PACKAGES=(
   libtesseract-dev libleptonica-dev tesseract-ocr-rus tesseract-ocr-eng libpoppler-cpp-dev
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
   libqt6sql6-ibase
+  ccache help2man lintian
 )
 
 missing=()

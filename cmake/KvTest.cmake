@@ -8,6 +8,7 @@ function(kv_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
   target_compile_definitions(${T_NAME} PRIVATE KV_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+  kv_test_compile_options(${T_NAME})
   # QtCore alone for the tests of the two QtCore layers, QtWidgets for the rest.
   set(pch core)
   foreach(lib ${T_LIBS})
@@ -15,7 +16,7 @@ function(kv_add_test)
       set(pch widgets)
     endif()
   endforeach()
-  kv_use_qt_pch(${pch} ${T_NAME})
+  kv_use_qt_pch(test_${pch} ${T_NAME})
   # A test includes its own moc output, so the file AUTOMOC adds beside it is empty: it
   # is compiled without the precompiled header, whose loading alone costs most of a second.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp

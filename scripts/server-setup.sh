@@ -146,28 +146,43 @@ if [ -z "$current" ] && [ -r /etc/firebird/3.0/SYSDBA.password ]; then
 fi
 pw=$KV_SYSDBA_PASSWORD
 created=0
-if ! echo "SELECT 1 FROM RDB\$DATABASE;" | ISC_PASSWORD="$pw" isql-fb -q "$db" >/dev/null 2>&1; then
-  # Either the database is missing or SYSDBA still has its old password.
-  exists_probe=$(echo "SELECT 1 FROM RDB\$DATABASE;" | ISC_PASSWORD="${current:-$pw}" isql-fb -q "$db" 2>&1 || true)
-  if echo "$exists_probe" | grep -qiE "no such file|I/O error|cannot find|not found"; then
-    [ -n "$current" ] || current=$pw
+missing="no such file|I/O error|cannot find|not found"
+probe() { echo "SELECT 1 FROM RDB\$DATABASE;" | ISC_PASSWORD="$1" isql-fb -q "$db" 2>&1; }
+if ! given=$(probe "$pw"); then
+  # The database is missing, or SYSDBA still has another password, or both. The password
+  # that opens the server (the one asked for, as after an earlier run, else today's)
+  # creates the file.
+  creator=""
+  if grep -qiE "$missing" <<<"$given"; then
+    creator=$pw
+  elif [ -n "$current" ] && grep -qiE "$missing" <<<"$(probe "$current" || true)"; then
+    creator=$current
+  fi
+  if [ -n "$creator" ]; then
     say "Создаётся база данных $db ..."
-    printf "CREATE DATABASE '%s' DEFAULT CHARACTER SET WIN1251;\nCOMMIT;\n" "$db" | ISC_PASSWORD="$current" isql-fb -q -ch UTF8 -bail \
+    printf "CREATE DATABASE '%s' DEFAULT CHARACTER SET WIN1251;\nCOMMIT;\n" "$db" | ISC_PASSWORD="$creator" isql-fb -q -ch UTF8 -bail \
       || die "не удалось создать базу данных $db"
     for f in "$schema"/create/0*.sql; do
-      ISC_PASSWORD="$current" isql-fb -q -ch UTF8 -bail -i "$f" "$db" >/dev/null || die "скрипт $(basename "$f") не выполнен"
+      ISC_PASSWORD="$creator" isql-fb -q -ch UTF8 -bail -i "$f" "$db" >/dev/null || die "скрипт $(basename "$f") не выполнен"
     done
     [ -f "$data_dir/$db_name" ] && $SUDO chmod 0660 "$data_dir/$db_name" 2>/dev/null || true
     created=1
     changed=1
   fi
   # 3. The SYSDBA password as the administrator gave it.
-  if ! echo "SELECT 1 FROM RDB\$DATABASE;" | ISC_PASSWORD="$pw" isql-fb -q "$db" >/dev/null 2>&1; then
+  if ! probe "$pw" >/dev/null; then
     [ -n "$current" ] || die "SYSDBA не принимает пароль; задайте нынешний в KV_SYSDBA_CURRENT_PASSWORD"
     printf "ALTER USER SYSDBA PASSWORD '%s';\nCOMMIT;\n" "$pw" | isql "$db" "$current" >/dev/null \
       || die "не удалось сменить пароль SYSDBA (нынешний пароль неверен?)"
     say "Пароль SYSDBA изменён."
     changed=1
+    # The package keeps the system server's SYSDBA password for its own maintenance
+    # scripts (this machine, the standard port): kept in step.
+    conf=/etc/firebird/3.0/SYSDBA.password
+    if [ $local_host -eq 1 ] && [[ "$host" != */* ]] && [ -w "$conf" ] && [[ "$pw" != *[\"\$\`\\]* ]]; then
+      kept=$(grep -v '^ISC_PASSWORD=' "$conf"; printf 'ISC_PASSWORD="%s"' "$pw")
+      printf '%s\n' "$kept" >"$conf" && say "Новый пароль записан в $conf."
+    fi
   fi
 fi
 

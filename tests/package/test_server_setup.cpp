@@ -218,7 +218,9 @@ private slots:
         QTemporaryDir data;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(QStringLiteral("ISC_PASSWORD"));
-        e.insert(QStringLiteral("KV_SYSDBA_PASSWORD"), server.password());
+        // SYSDBA's password, whether or not an earlier case has set it already.
+        e.insert(QStringLiteral("KV_SYSDBA_CURRENT_PASSWORD"), server.password());
+        e.insert(QStringLiteral("KV_SYSDBA_PASSWORD"), kSysdbaPassword);
         e.insert(QStringLiteral("KV_ADMIN_PASSWORD"), kAdminPassword);
         const QStringList args{QStringLiteral("--no-install"), QStringLiteral("--host"),
                                QStringLiteral("127.0.0.1/%1").arg(server.port()), QStringLiteral("--data-dir"),
@@ -226,7 +228,7 @@ private slots:
         const QString path = data.filePath(QStringLiteral("korvest.fdb"));
         auto kinds = [&] {
             Attachment att;
-            att.attach(server.params(path, "SYSDBA", server.password()));
+            att.attach(server.params(path, "SYSDBA", kSysdbaPassword));
             return column(att, QStringLiteral("SELECT COUNT(*) FROM VID_DOC")).value(0);
         };
 

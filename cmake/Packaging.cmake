@@ -18,7 +18,7 @@ install(FILES scripts/korvest-backup.service scripts/korvest-backup.timer DESTIN
 install(FILES packaging/korvest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# The manual pages, made from each program's --help (run here with no display, as an
+# The manual pages, made from each program's --help and packaging/<program>.h2m (run here with no display, as an
 # administrator over ssh would), and the
 # changelog, compressed as Debian keeps them. Made with the programs, so the package
 # always carries the help text of the build it holds.
@@ -31,16 +31,15 @@ add_custom_command(OUTPUT ${KV_PACKAGING_OUT}/changelog.gz
   DEPENDS ${KV_PACKAGING_OUT}/changelog VERBATIM)
 set(KV_PACKAGING_FILES ${KV_PACKAGING_OUT}/changelog.gz)
 if(HELP2MAN AND NOT KV_SANITIZE)
-  set(KV_MAN_korvest "регистрация входящей и исходящей корреспонденции организации")
-  set(KV_MAN_korvest-demo "демонстрационная база данных программы korvest")
   foreach(program korvest korvest-demo)
     set(page ${KV_PACKAGING_OUT}/${program}.1)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-              ${HELP2MAN} --no-info --no-discard-stderr --version-string=${PROJECT_VERSION}
-              --name=${KV_MAN_${program}} --section=1 --output=${page} $<TARGET_FILE:${program}>
+              ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --version-string=${PROJECT_VERSION}
+              --include=${CMAKE_SOURCE_DIR}/packaging/${program}.h2m --section=1 --output=${page}
+              $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9n -f ${page}
-      DEPENDS ${program} VERBATIM)
+      DEPENDS ${program} ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m VERBATIM)
     list(APPEND KV_PACKAGING_FILES ${page}.gz)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()

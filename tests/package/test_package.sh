@@ -22,7 +22,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 r="$work/root"
 # A Debian maintainer's checks: no errors, no warnings.
-if ! lintian --fail-on error,warning --suppress-tags running-with-root-privileges "$deb" >"$work/lintian.log" 2>&1; then
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
   cat "$work/lintian.log"; fail "lintian"
 fi
 section=$(dpkg-deb -f "$deb" Section)
@@ -40,7 +40,7 @@ for f in usr/bin/korvest usr/bin/korvest-demo \
   [ -e "$r/$f" ] || fail "missing /$f"
 done
 grep -q '^Exec=korvest$' "$r/usr/share/applications/korvest.desktop" || fail "desktop entry"
-zcat "$r/usr/share/man/man1/korvest.1.gz" | grep -q -- "--database" || fail "manual page of korvest"
+zcat "$r/usr/share/man/man1/korvest.1.gz" | grep -qF -- '\-\-database' || fail "manual page of korvest"
 grep -q '^Icon=korvest' "$r/usr/share/applications/korvest.desktop" || fail "desktop icon"
 
 # The installed program, with nothing of the source tree in its environment.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Turns this Debian machine into the database server of several workstations:
-#   - installs the system's Firebird 3 server (firebird3.0-server) and starts it: through
+#   - installs the system's Firebird 3 server (firebird3.0-server), lets it listen on the
+#     network (Debian's listens on the machine itself only) and starts it: through
 #     systemd where systemd runs, otherwise through the package's init script; when
 #     neither can start it, says so and stops;
 #   - sets the SYSDBA password the administrator gives (there is no built-in one);
@@ -107,7 +108,23 @@ if [ $install -eq 1 ] && [ $local_host -eq 1 ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq firebird3.0-server firebird3.0-utils >/dev/null
     changed=1
   fi
+  # Debian's server listens on this machine only (RemoteBindAddress = localhost in its
+  # firebird.conf): the workstations need it on the network.
+  relisten=0
+  fbconf=/etc/firebird/3.0/firebird.conf
+  if [[ "$host" != */* ]] && [ -f "$fbconf" ] \
+     && grep -qE '^[[:space:]]*RemoteBindAddress[[:space:]]*=[[:space:]]*(localhost|127\.0\.0\.1)[[:space:]]*$' "$fbconf"; then
+    $SUDO sed -i -E 's/^([[:space:]]*RemoteBindAddress[[:space:]]*=.*)$/# \1   (server-setup.sh: the workstations connect over the network)/' "$fbconf" \
+      || die "не удалось изменить $fbconf"
+    say "Сервер Firebird будет принимать подключения по сети: в $fbconf закомментирована строка RemoteBindAddress = localhost. Порт $port должен быть открыт для рабочих станций."
+    relisten=1
+    changed=1
+  fi
   if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    if [ $relisten -eq 1 ] && systemctl is-active --quiet firebird3.0; then
+      $SUDO systemctl restart firebird3.0 || die "systemd не перезапустил службу firebird3.0 (причина: journalctl -u firebird3.0)"
+      say "Служба firebird3.0 перезапущена."
+    fi
     if ! systemctl is-enabled --quiet firebird3.0 2>/dev/null || ! systemctl is-active --quiet firebird3.0; then
       $SUDO systemctl enable --now firebird3.0 >/dev/null \
         || die "systemd не запустил службу firebird3.0 (причина: journalctl -u firebird3.0)"
@@ -115,7 +132,17 @@ if [ $install -eq 1 ] && [ $local_host -eq 1 ]; then
       changed=1
     fi
     wait_for_server 15 || die "служба firebird3.0 запущена, но сервер не отвечает на $host_name:$port (причина: journalctl -u firebird3.0)"
-  elif ! server_answers; then
+  elif server_answers; then
+    if [ $relisten -eq 1 ]; then
+      if [ -x /etc/init.d/firebird3.0 ]; then
+        $SUDO /etc/init.d/firebird3.0 restart >/dev/null 2>&1 || true
+        wait_for_server 15 || die "сервер Firebird не перезапустился (/etc/init.d/firebird3.0 restart). Причину ищите в /var/log/firebird/firebird3.0.log."
+        say "Сервер Firebird перезапущен (/etc/init.d/firebird3.0 restart)."
+      else
+        say "Перезапустите сервер Firebird, чтобы он принимал подключения по сети."
+      fi
+    fi
+  else
     # No systemd (a container, another init): the package's init script starts the
     # server's guardian as the server's account.
     [ -x /etc/init.d/firebird3.0 ] || die "сервер Firebird не запущен, а запустить его нечем: на этой машине нет systemd и нет /etc/init.d/firebird3.0. Запустите сервер сами (от пользователя firebird: /usr/sbin/fbguard -daemon -forever) и повторите."

@@ -30,11 +30,12 @@ add_custom_command(OUTPUT ${KV_PACKAGING_OUT}/changelog.gz
   COMMAND ${GZIP} -9nkf ${KV_PACKAGING_OUT}/changelog
   DEPENDS ${KV_PACKAGING_OUT}/changelog VERBATIM)
 set(KV_PACKAGING_FILES ${KV_PACKAGING_OUT}/changelog.gz)
-if(HELP2MAN AND NOT KV_SANITIZE)
+if(HELP2MAN)
   foreach(program korvest korvest-demo)
     set(page ${KV_PACKAGING_OUT}/${program}.1)
     add_custom_command(OUTPUT ${page}.gz
-      COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+      # (A sanitized build's program would fail the step on the leak check at its exit.)
+      COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0
               ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --version-string=${PROJECT_VERSION}
               --include=${CMAKE_SOURCE_DIR}/packaging/${program}.h2m --section=1 --output=${page}
               $<TARGET_FILE:${program}>
@@ -44,9 +45,7 @@ if(HELP2MAN AND NOT KV_SANITIZE)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
 else()
-  if(NOT KV_SANITIZE)
-    message(WARNING "help2man is missing (scripts/install-deps.sh installs it): the package will lack manual pages")
-  endif()
+  message(WARNING "help2man is missing (scripts/install-deps.sh installs it): the package will lack manual pages")
 endif()
 add_custom_target(korvest-packaging-files ALL DEPENDS ${KV_PACKAGING_FILES})
 install(FILES ${KV_PACKAGING_OUT}/changelog.gz packaging/copyright DESTINATION ${KV_DOC})

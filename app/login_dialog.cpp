@@ -75,14 +75,12 @@ LoginDialog::LoginDialog(DataModule &dm, QWidget *parent) : QDialog(parent), m_d
     emblem->setPixmap(kv::widgets::programIcon().pixmap(48, 48));
     auto *product = new QLabel(QStringLiteral("<b>Корвест (Lite version)</b>"));
     product->setTextFormat(Qt::RichText);
-    auto *caption = new QLabel(QStringLiteral(" Долмар"));
     auto *maker = new QLabel(QStringLiteral("Система регистрации входящей и исходящей корреспонденции"));
     m_version = new QLabel(QStringLiteral("Версия 3.4.5"));
     m_version->setObjectName(QStringLiteral("stP_Version"));
     auto *headerLayout = new QGridLayout(m_header);
     headerLayout->addWidget(emblem, 0, 0, 3, 1, Qt::AlignTop);
     headerLayout->addWidget(product, 0, 1);
-    headerLayout->addWidget(caption, 0, 2, Qt::AlignRight);
     headerLayout->addWidget(maker, 1, 1, 1, 2);
     headerLayout->addWidget(m_version, 2, 1, 1, 2);
     headerLayout->setColumnStretch(1, 1);

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core xvfb xauth poppler-utils dpkg-dev
   libqt6sql6-ibase
   qt6-translations-l10n
+  ccache help2man lintian
 )
 
 missing=()

@@ -129,7 +129,7 @@ QString ServerLogin::serviceName() const
 
 QString proposedBackupName(const QDate &day)
 {
-    return QStringLiteral("Dolmar") + day.toString(QStringLiteral("dMMyyyy"));
+    return QStringLiteral("korvest") + day.toString(QStringLiteral("dMMyyyy"));
 }
 
 bool BackupDB(DataModule &dm, ServiceUi ui)

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
 
@@ -66,6 +68,12 @@ class TestScanWindow : public QObject {
 private slots:
     void initTestCase()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // SANE unloads its test backend at sane_exit, and LeakSanitizer cannot name the
+        // library of what the backend keeps once it is gone: kept loaded, it is named,
+        // and cmake/lsan.supp can pass over it.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+#endif
         m_sane = m_env.path("sane");
         QDir().mkpath(m_sane);
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane));

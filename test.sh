@@ -11,12 +11,7 @@ cd "$root"
 scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   shift
-  if [ ! -f build-sanitize/build.ninja ]; then
-    launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON "${launcher[@]}" >/dev/null
-  fi
-  cmake --build build-sanitize -j"${KV_BUILD_JOBS:-$(nproc)}"
+  scripts/build.sh --sanitize
   # The embedded Firebird engine (libEngine12.so, loaded into every db test) and the
   # client library keep their caches, thread data and plugin objects until the process
   # ends and free none of it: LeakSanitizer would report those as leaks in every db test.

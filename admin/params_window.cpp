@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using kv::data::DataModule;
@@ -34,6 +36,55 @@ const char *kFields[ParamsModel::ColumnCount] = {"Status_Edit", "DESCRIPTION", "
 bool mayAdminister(const QString &roleName)
 {
     return DataModule::isAdministratorRole(roleName);
+}
+
+QString parameterValueProblem(const QString &name, const QString &value)
+{
+    const QString v = value.trimmed();
+    const auto wholeNumber = [&v](int digits, int most) {
+        static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+        return v.size() <= digits && digitsOnly.match(v).hasMatch() && v.toInt() <= most;
+    };
+    if (name == QLatin1String("oznakom_time"))
+        return wholeNumber(3, 365) ? QString()
+                                   : QStringLiteral("Срок ознакомления с документом - целое число дней от 0 до 365.");
+    if (name == QLatin1String("Export_proc"))
+        return v == QLatin1String("0") || v == QLatin1String("1")
+                   ? QString()
+                   : QStringLiteral("Экспорт списков: 1 - в OO Calc, 0 - в EXCEL; другие значения недопустимы.");
+    if (name == QLatin1String("Kontrol_Work_Days"))
+        return v == QLatin1String("0") || v == QLatin1String("1")
+                   ? QString()
+                   : QStringLiteral("Сроки контроля по рабочим дням: 1 - да, 0 - нет; другие значения недопустимы.");
+    if (name == QLatin1String("Max_Size_File_Doc"))
+        return v.isEmpty() || wholeNumber(4, 1024)
+                   ? QString()
+                   : QStringLiteral("Наибольший размер электронной копии - целое число мегабайт от 0 до 1024 "
+                                    "(пусто или 0 - без ограничения).");
+    if (name == QLatin1String("INN")) {
+        static const QRegularExpression inn(QStringLiteral("^([0-9]{10}|[0-9]{12})$"));
+        return v.isEmpty() || inn.match(v).hasMatch() ? QString() : QStringLiteral("ИНН организации - 10 или 12 цифр.");
+    }
+    if (name == QLatin1String("Mail_Port"))
+        return v.isEmpty() || (wholeNumber(5, 65535) && v.toInt() >= 1)
+                   ? QString()
+                   : QStringLiteral("Порт почтового сервера - целое число от 1 до 65535 (пусто - 993 для SSL/TLS, "
+                                    "иначе 143).");
+    if (name == QLatin1String("Mail_TLS"))
+        return v == QLatin1String("0") || v == QLatin1String("1") || v == QLatin1String("2")
+                   ? QString()
+                   : QStringLiteral("Защита почтового соединения: 1 - SSL/TLS, 2 - STARTTLS, 0 - нет; другие значения "
+                                    "недопустимы.");
+    static const QStringList templates{QStringLiteral("Print_Reg_Card"), QStringLiteral("Print_Resolucy"),
+                                       QStringLiteral("Print_Move"),     QStringLiteral("Print_Kontrol"),
+                                       QStringLiteral("Print_Vxod"),     QStringLiteral("Print_Isxod")};
+    if (templates.contains(name)) {
+        const bool fits = !v.isEmpty() && (v.startsWith(u'/') || v.startsWith(u'\\')) && !v.contains(QLatin1String(".."));
+        return fits ? QString()
+                    : QStringLiteral("Шаблон печатной формы - путь к файлу в папке данных пользователя, начинающийся "
+                                     "с \"/\" (например /reports/reg_card.html), без \"..\".");
+    }
+    return {};
 }
 
 ParamsModel::ParamsModel(Dataset *params, bool mayEdit, QObject *parent)
@@ -124,6 +175,13 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     const QString text = value.toString();
     if (m_ds->value(index.row(), QStringLiteral("VALUE_PARAM")).toString() == text)
         return true;
+    // The reason is shown once the editor has given its value up: a box opened while the
+    // view commits its editor would run under the editor being torn down.
+    const QString problem = parameterValueProblem(m_ds->value(index.row(), QStringLiteral("NAME")).toString().trimmed(), text);
+    if (!problem.isEmpty()) {
+        QTimer::singleShot(0, this, [problem] { Messages::warning(problem); });
+        return false;
+    }
     try {
         // A value the column cannot hold is refused whole, with the reason.
         kv::data::checkStoredText(QStringLiteral("Значение"), text,
@@ -132,10 +190,17 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
         m_ds->edit();
         m_ds->setFieldValue(QStringLiteral("VALUE_PARAM"), text);
         m_ds->post();
+    } catch (const kv::fb::Error &e) {
+        if (m_ds->state() != Dataset::State::Browse)
+            m_ds->cancel();
+        const kv::fb::Error refused = e;
+        QTimer::singleShot(0, this, [refused] { DataModule::showError(refused); });
+        return false;
     } catch (const std::exception &e) {
         if (m_ds->state() != Dataset::State::Browse)
             m_ds->cancel();
-        DataModule::showError(e);
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, this, [text] { Messages::error(text); });
         return false;
     }
     emit dataChanged(index, index);

@@ -22,6 +22,11 @@ extern const QString kFixedStatus;          // "не изменяемый"
 // Only Admin and SYSDBA change program parameters (the server lets only ADMIN update PARAMS).
 bool mayAdminister(const QString &roleName);
 
+// Why value does not fit program parameter name (its type and range), in the words the
+// user is shown; empty when it fits or the parameter takes any text. The server checks
+// the same when the value is written (CHECK_PARAM_VALUE).
+QString parameterValueProblem(const QString &name, const QString &value);
+
 // dParams shown as "Статус параметра", "Наименование параметра", "Значение". Only the
 // value of a row whose EDITED is 1 is editable, and only when editing is allowed;
 // setData refuses every other change, so no path (Enter, moving rows) writes it.
@@ -40,8 +45,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Writes and commits the value at once; false when the row may not change or the
-    // server refused it (the error is shown and the old value stays).
+    // Writes and commits the value at once; false when the row may not change, the value
+    // does not fit the parameter or the server refused it (the reason is shown and the
+    // old value stays).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     void reload();
 

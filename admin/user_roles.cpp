@@ -9,10 +9,16 @@ using kv::fb::Statement;
 
 namespace kv::admin {
 
-const QStringList &programRoles()
+QStringList databaseRoles(DataModule &dm)
 {
-    static const QStringList roles = {QStringLiteral("ADMIN"), QStringLiteral("RESOL"), QStringLiteral("SECRETAR"),
-                                      QStringLiteral("USER")};
+    UnitOfWork uow(dm);
+    Statement s(dm.db, QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$ROLE_NAME"));
+    uow.exec(s);
+    QStringList roles;
+    while (s.fetch())
+        roles << s.value(0).toString();
+    uow.commit();
     return roles;
 }
 
@@ -35,7 +41,7 @@ QStringList grantedRoles(DataModule &dm, const QString &user)
         found << s.value(0).toString();
     uow.commit();
     QStringList ordered;
-    for (const QString &r : programRoles())
+    for (const QString &r : databaseRoles(dm))
         if (found.contains(r))
             ordered << r;
     return ordered;
@@ -43,7 +49,7 @@ QStringList grantedRoles(DataModule &dm, const QString &user)
 
 void setRoleGranted(DataModule &dm, const QString &user, const QString &role, bool granted)
 {
-    if (!programRoles().contains(role))
+    if (!databaseRoles(dm).contains(role))
         throw kv::fb::Error::client(QStringLiteral("Неизвестная роль: ") + role);
     if (user.trimmed().isEmpty())
         throw kv::fb::Error::client(QStringLiteral("Не указан пользователь"));
@@ -86,8 +92,20 @@ void linkEmployee(DataModule &dm, const QString &user, qint64 employeeId)
     if (current.isValid() && current.toLongLong() != employeeId)
         throw kv::fb::Error::client(QStringLiteral("Пользователь ") + user +
                                     QStringLiteral(" уже связан с другим сотрудником"));
+    {
+        UnitOfWork uow(dm);
+        Statement s(dm.db, QStringLiteral("SELECT TRIM(USER_NAME) FROM SP_ISPOLN WHERE ID = :ID"));
+        s.setParam(QStringLiteral("ID"), employeeId);
+        uow.exec(s);
+        const QString linked = s.fetch() ? s.value(0).toString() : QString();
+        s.close();
+        uow.commit();
+        if (!linked.isEmpty() && linked.compare(user, Qt::CaseInsensitive) != 0)
+            throw kv::fb::Error::client(QStringLiteral("Сотрудник уже связан с пользователем БД ") + linked +
+                                        QStringLiteral(". Сначала удалите ту связь."));
+    }
     UnitOfWork uow(dm);
-    Statement s(dm.db, QStringLiteral("UPDATE SP_ISPOLN SET USER_NAME = :U WHERE ID = :ID"));
+    Statement s(dm.db, QStringLiteral("EXECUTE PROCEDURE SET_USER_ISPOLN(:ID, :U)"));
     s.setParam(QStringLiteral("U"), user);
     s.setParam(QStringLiteral("ID"), employeeId);
     uow.exec(s);
@@ -100,7 +118,7 @@ void unlinkEmployee(DataModule &dm, const QString &user)
     if (!id.isValid())
         return;
     UnitOfWork uow(dm);
-    Statement s(dm.db, QStringLiteral("UPDATE SP_ISPOLN SET USER_NAME = NULL WHERE ID = :ID"));
+    Statement s(dm.db, QStringLiteral("EXECUTE PROCEDURE SET_USER_ISPOLN(:ID, NULL)"));
     s.setParam(QStringLiteral("ID"), id);
     uow.exec(s);
     uow.commit();

@@ -102,11 +102,7 @@ UsersWindow::UsersWindow(DataModule &dm, kv::data::ServiceLoginProvider &login,
     m_rolesDialog->setWindowTitle(QStringLiteral("Роли в программе"));
     m_roles = new QListWidget;
     m_roles->setObjectName(QStringLiteral("clbRole"));
-    for (const QString &role : kv::admin::programRoles()) {
-        auto *item = new QListWidgetItem(role, m_roles);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    fillRoles();
     auto *roleButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     roleButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     connect(roleButtons, &QDialogButtonBox::accepted, m_rolesDialog, &QDialog::accept);
@@ -129,6 +125,23 @@ UsersWindow::UsersWindow(DataModule &dm, kv::data::ServiceLoginProvider &login,
 }
 
 UsersWindow::~UsersWindow() = default;
+
+void UsersWindow::fillRoles()
+{
+    // The roles the database defines, read on the connection the window has.
+    QStringList roles;
+    try {
+        roles = kv::admin::databaseRoles(m_dm);
+    } catch (const std::exception &e) {
+        qWarning("The roles of the database were not read: %s", e.what());
+    }
+    m_roles->clear();
+    for (const QString &role : roles) {
+        auto *item = new QListWidgetItem(role, m_roles);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
 
 QString UsersWindow::selectedLogin() const
 {
@@ -219,6 +232,7 @@ void UsersWindow::connectAsAdministrator()
         m_dm.connectDb();
         m_serviceLogin = login;
         m_connected = true;
+        fillRoles();
         refreshUsers();
         m_dm.openDatasets();
     } catch (const std::exception &e) {
@@ -427,12 +441,19 @@ void UsersWindow::linkEmployee()
     const std::optional<qint64> employee = m_chooseEmployee();
     if (!employee)
         return;
-    if (kv::admin::linkedEmployee(m_dm, login).isValid()) {
-        Messages::warning(QStringLiteral("Невозможно сопоставить пользователю БД !") + login +
-                          QStringLiteral(" более 1 сотрудника!"));
-        return;
+    try {
+        if (kv::admin::linkedEmployee(m_dm, login).isValid()) {
+            Messages::warning(QStringLiteral("Невозможно сопоставить пользователю БД !") + login +
+                              QStringLiteral(" более 1 сотрудника!"));
+            return;
+        }
+        kv::admin::linkEmployee(m_dm, login, *employee);
+    } catch (const kv::data::DbError &e) {
+        DataModule::showError(e);
+    } catch (const kv::fb::Error &e) {
+        // The employee has another login: the one-to-one rule, said in its own words.
+        Messages::warning(e.message());
     }
-    kv::admin::linkEmployee(m_dm, login, *employee);
     refreshUsers();
 }
 
@@ -443,6 +464,10 @@ void UsersWindow::unlinkEmployee()
     const int row = rowOf(selectedLogin());
     if (row < 0 || m_users->topLevelItem(row)->text(EmployeeColumn).isEmpty())
         return;
-    kv::admin::unlinkEmployee(m_dm, selectedLogin());
+    try {
+        kv::admin::unlinkEmployee(m_dm, selectedLogin());
+    } catch (const std::exception &e) {
+        DataModule::showError(e);
+    }
     refreshUsers();
 }

@@ -36,7 +36,8 @@ public:
     QMenu *m_serverMenu, *m_functionsMenu, *m_employeeMenu;
     QAction *m_connect, *m_disconnect, *m_addUser, *m_editUser, *m_deleteUser, *m_setRoles, *m_linkEmployee,
         *m_unlinkEmployee;
-    // The roles dialog: one check box a role, kept while the window lives.
+    // The roles dialog: one check box for each role of the database, kept while the
+    // window lives.
     QDialog *m_rolesDialog;
     QListWidget *m_roles;
 
@@ -80,6 +81,8 @@ private:
     // and needRow says the command is for another user's row.
     bool mayRun(bool needRow) const;
     void updateActions();
+    // Lists the roles the database defines in the roles dialog.
+    void fillRoles();
     void showRolesOf(const QString &login);
     template <class F>
     auto withService(F &&f);

@@ -6,6 +6,7 @@
 #include "program_icon.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -74,14 +75,12 @@ LoginDialog::LoginDialog(DataModule &dm, QWidget *parent) : QDialog(parent), m_d
     emblem->setPixmap(kv::widgets::programIcon().pixmap(48, 48));
     auto *product = new QLabel(QStringLiteral("<b>Корвест (Lite version)</b>"));
     product->setTextFormat(Qt::RichText);
-    auto *caption = new QLabel(QStringLiteral(" Долмар"));
     auto *maker = new QLabel(QStringLiteral("Система регистрации входящей и исходящей корреспонденции"));
     m_version = new QLabel(QStringLiteral("Версия 3.4.5"));
     m_version->setObjectName(QStringLiteral("stP_Version"));
     auto *headerLayout = new QGridLayout(m_header);
     headerLayout->addWidget(emblem, 0, 0, 3, 1, Qt::AlignTop);
     headerLayout->addWidget(product, 0, 1);
-    headerLayout->addWidget(caption, 0, 2, Qt::AlignRight);
     headerLayout->addWidget(maker, 1, 1, 1, 2);
     headerLayout->addWidget(m_version, 2, 1, 1, 2);
     headerLayout->setColumnStretch(1, 1);
@@ -107,6 +106,12 @@ LoginDialog::LoginDialog(DataModule &dm, QWidget *parent) : QDialog(parent), m_d
     fieldsForm->setContentsMargins(0, 0, 0, 0);
     fieldsForm->addRow(QStringLiteral("Сервер"), withButton(m_server, m_browseServer, "edServerButton"));
     fieldsForm->addRow(QStringLiteral("База данных"), withButton(m_database, m_browseDatabase, "DbNameButton"));
+    m_rememberConnection = new QCheckBox(QStringLiteral("Запомнить сервер и базу данных"));
+    m_rememberConnection->setObjectName(QStringLiteral("RememberConnection"));
+    m_rememberConnection->setToolTip(
+        QStringLiteral("Сервер и база данных заданы при запуске программы; отметьте, чтобы использовать их и в "
+                       "следующий раз"));
+    fieldsForm->addRow(QString(), m_rememberConnection);
     m_fields->hide();
 
     m_login = new QLineEdit;
@@ -158,12 +163,18 @@ LoginDialog::LoginDialog(DataModule &dm, QWidget *parent) : QDialog(parent), m_d
         return browser.chosenHost();
     };
 
-    // The settings, with the data module's defaults for the connection.
+    // The settings, with the data module's defaults for the connection; a server or
+    // database named on the command line stands for this run instead of setup.ini's.
     const IniFile ini(iniPath());
     const kv::data::WorkstationSettings defaults;
-    m_dm.DataBasePath = ini.readString(kBaseSetting, kDataBasePath, defaults.dataBasePath);
+    const kv::data::WorkstationSettings current = kv::data::WorkstationSettings::load();
+    const QString storedServer = ini.readString(kBaseSetting, kServer, defaults.server);
+    const QString storedPath = ini.readString(kBaseSetting, kDataBasePath, defaults.dataBasePath);
+    m_connectionOverridden = current.server != storedServer || current.dataBasePath != storedPath;
+    m_dm.DataBasePath = m_connectionOverridden ? current.dataBasePath : storedPath;
     m_database->setText(m_dm.DataBasePath);
-    m_server->setText(ini.readString(kBaseSetting, kServer, defaults.server));
+    m_server->setText(m_connectionOverridden ? current.server : storedServer);
+    m_rememberConnection->setVisible(m_connectionOverridden);
     m_login->setText(ini.readString(kUserSection, kLogin, QStringLiteral("SYSDBA")));
     m_role->setCurrentIndex(m_role->findData(ini.readString(kUserSection, kRule, QStringLiteral("User"))));
 }
@@ -231,13 +242,17 @@ void LoginDialog::writeSettings()
     const QString login = m_login->text().trimmed();
     if (server.isEmpty() && database.isEmpty() && login.isEmpty())
         return;
-    // The password is never written: it lives in the connection only.
+    // The password is never written: it lives in the connection only. A connection the
+    // command line gave this run is written only when the user asks for it.
     IniFile ini(iniPath());
-    ini.writeString(kBaseSetting, kServer, server);
-    ini.writeString(kBaseSetting, kDataBasePath, database);
+    const bool connection = !m_connectionOverridden || m_rememberConnection->isChecked();
+    if (connection) {
+        ini.writeString(kBaseSetting, kServer, server);
+        ini.writeString(kBaseSetting, kDataBasePath, database);
+    }
     ini.writeString(kUserSection, kLogin, login);
     ini.writeString(kUserSection, kRule, roleKey());
-    if (!server.isEmpty()) {
+    if (connection && !server.isEmpty()) {
         QStringList hosts = serverHistory(iniPath());
         hosts.removeIf([&](const QString &h) { return h.compare(server, Qt::CaseInsensitive) == 0; });
         hosts.prepend(server);
@@ -295,14 +310,13 @@ DataModule::BeforeConnect loginBeforeConnect(QWidget *parent)
     };
 }
 
-bool startsWithLogin(const DataModule &dm, QString *problem)
+bool startsWithLogin(const DataModule &dm)
 {
-    if (dm.settings().server.trimmed().isEmpty())
-        return false; // the embedded engine: the file's permissions are the protection
-    const kv::data::StartupCredentials c = kv::data::StartupCredentials::load();
-    if (problem)
-        *problem = c.problem;
-    return c.password.isEmpty();
+    // The embedded engine: the file's permissions are the protection, and the program
+    // starts as before. On a server every session is the clerk's own login with its
+    // role, so that the server's checks hold for him; the administrator's password of
+    // the workstation, if any, serves the update runner alone.
+    return !dm.settings().server.trimmed().isEmpty();
 }
 
 } // namespace kv::app

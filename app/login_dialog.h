@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,9 @@ public:
     QLineEdit *m_login;
     QLineEdit *m_password;
     QComboBox *m_role;
+    // Shown when this run's command line named the server or the database: only when it
+    // is ticked do they go into setup.ini.
+    QCheckBox *m_rememberConnection;
     QPushButton *m_ok, *m_cancel, *m_connectionSettings;
     QWidget *m_header;
     QLabel *m_version;
@@ -66,6 +70,7 @@ protected:
 private:
     kv::data::DataModule &m_dm;
     QWidget *m_fields;
+    bool m_connectionOverridden = false;
     QString iniPath() const;
     void writeSettings();
 };
@@ -78,9 +83,10 @@ namespace kv::app {
 // connection's parameters stand, or, when there were none, LoginCancelled.
 kv::data::DataModule::BeforeConnect loginBeforeConnect(QWidget *parent = nullptr);
 
-// Whether the start-up connection cannot use the start-up credentials (a server, and no
-// administrator password on this workstation): the program then starts with the login.
-// problem: why the credentials file was refused, if it was.
-bool startsWithLogin(const kv::data::DataModule &dm, QString *problem = nullptr);
+// Whether the program starts with the login: on a server always, whatever
+// administrator password the workstation stores (SYSDBA is for user management,
+// backup, restore and the update runner, never a clerk's session); with the embedded
+// engine never.
+bool startsWithLogin(const kv::data::DataModule &dm);
 
 } // namespace kv::app

@@ -3,6 +3,8 @@
 #include "list_setup.h"
 
 #include "about_window.h"
+#include "command_icons.h"
+#include "help_window.h"
 #include "journal_commands.h"
 #include "list_context.h"
 #include "mail_registration.h"
@@ -60,6 +62,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -228,7 +231,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
     setMinimumSize(800, 580);
-    setMaximumSize(1280, 1024);
     resize(1024, 700);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
@@ -306,6 +308,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The counters of registration numbers are the administrator's.
     m_editIncomingCounter->setVisible(registration::maySetCounters());
     m_editOutgoingCounter->setVisible(registration::maySetCounters());
+    // Letters are registered by those who register incoming documents.
+    m_registerLetter->setVisible(registration::mayRegisterLetters());
+    m_openMail->setVisible(registration::mayRegisterLetters());
     // 4. Status bar.
     m_yearPanel->setText(QStringLiteral("Актуальный год ведения корреспонденции: ") + QString::number(m_year) +
                     QStringLiteral(" год"));
@@ -346,11 +351,12 @@ void MainWindow::buildMenus()
     m_newDocument = file->addAction(QStringLiteral("Регистрация нового документа"), this,
                                     [this] { run([this] { newDocument(); }); });
     m_newDocument->setObjectName(QStringLiteral("TBXItemNewDoc"));
-    file->addAction(QStringLiteral("Регистрация из письма…"), this,
-                    [this] { run([this] { registration::registerLetterFromFile(this); }); })
-        ->setObjectName(QStringLiteral("MailLetterFile"));
-    file->addAction(QStringLiteral("Почта"), this, [this] { run([this] { registration::openMailWindow(this); }); })
-        ->setObjectName(QStringLiteral("MailWindow"));
+    m_newDocument->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_registerLetter = file->addAction(QStringLiteral("Регистрация из письма…"), this,
+                                       [this] { run([this] { registration::registerLetterFromFile(this); }); });
+    m_registerLetter->setObjectName(QStringLiteral("MailLetterFile"));
+    m_openMail = file->addAction(QStringLiteral("Почта"), this, [this] { run([this] { registration::openMailWindow(this); }); });
+    m_openMail->setObjectName(QStringLiteral("MailWindow"));
     m_editIncomingCounter = file->addAction(QStringLiteral("Рег.номер входящего документа"), this,
                                             [this] { run([this] { registration::editRegistrationCounter(0, this); }); });
     m_editOutgoingCounter = file->addAction(QStringLiteral("Рег.номер исходящего документа"), this,
@@ -358,7 +364,9 @@ void MainWindow::buildMenus()
     file->addAction(QStringLiteral("Пользователи и пароли"), this, [this] { run([this] { kv::app::showUsersWindow(*this); }); })
         ->setObjectName(QStringLiteral("TBXItemAdmUsers"));
     file->addSeparator();
-    file->addAction(QStringLiteral("Выход"), this, &QWidget::close)->setObjectName(QStringLiteral("TBXItemExit"));
+    QAction *exit = file->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("TBXItemExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *view = bar->addMenu(QStringLiteral("Вид"));
     QMenu *bars = view->addMenu(QStringLiteral("Панели инструментов"));
@@ -376,15 +384,12 @@ void MainWindow::buildMenus()
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
 
     QMenu *help = bar->addMenu(QStringLiteral("Помощь"));
-    help->addAction(QStringLiteral("Содержание"))->setObjectName(QStringLiteral("TBXItemContents"));
+    QAction *contents = help->addAction(QStringLiteral("Содержание"), this, [this] { run([this] { showContents(); }); });
+    contents->setObjectName(QStringLiteral("TBXItemContents"));
+    contents->setShortcut(QKeySequence::HelpContents);
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("TBXItemAbout"));
-    connect(about, &QAction::triggered, this, [this] {
-        run([this] {
-            AboutWindow w(this);
-            w.exec();
-        });
-    });
+    connect(about, &QAction::triggered, this, [this] { run([this] { showAbout(); }); });
 
     // The tray menu's settings; the notifications themselves hang on them later.
     m_notificationMenu = new QMenu(this);
@@ -432,26 +437,32 @@ void MainWindow::fillWindowMenu()
     m_windowMenu->addSeparator();
     m_windowMenu->addAction(QStringLiteral("Каскадом"), m_mdi, &QMdiArea::cascadeSubWindows);
     m_windowMenu->addAction(QStringLiteral("Заголовки"), m_mdi, &QMdiArea::tileSubWindows);
-    m_windowMenu->addAction(QStringLiteral("Закрыть текущее окно"), this, [this] { run([this] { closeListedWindow(); }); });
+    m_windowMenu->addAction(QStringLiteral("Закрыть текущее окно"), this, [this] { run([this] { closeListedWindow(); }); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 }
 
 void MainWindow::buildToolbars()
 {
     QStyle *st = style();
 
+    using kv::widgets::CommandPicture;
     m_workBar = addToolBar(QStringLiteral("Рабочее меню"));
     m_workBar->setObjectName(QStringLiteral("TBXToolbar2"));
-    auto dropDown = [&](const char *name, QStyle::StandardPixmap icon, const QString &hint) {
+    // Each button says what it does beside its picture; the hint says it in full.
+    m_workBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto dropDown = [&](const char *name, CommandPicture picture, const QString &text, const QString &hint) {
         auto *b = new QToolButton(m_workBar);
         b->setObjectName(QLatin1String(name));
-        b->setIcon(st->standardIcon(icon));
+        b->setIcon(kv::widgets::commandIcon(picture));
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setToolTip(hint);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->setMenu(new QMenu(b));
         m_workBar->addWidget(b);
         return b;
     };
-    QToolButton *cards = dropDown("TBXSubmenuSpisok", QStyle::SP_FileDialogDetailedView,
+    QToolButton *cards = dropDown("TBXSubmenuSpisok", CommandPicture::CardIndex, QStringLiteral("Картотека"),
                                   QStringLiteral("Картотека документов (регистрация нового док-та)"));
     connect(cards, &QToolButton::clicked, this, [this] { run([this] { openCardIndex(); }); });
     cards->menu()->addAction(QStringLiteral("Общая картотека"), this, [this] { run([this] { openCardIndex(); }); });
@@ -460,40 +471,47 @@ void MainWindow::buildToolbars()
     cards->menu()->addAction(QStringLiteral("Исходящие документы"), this,
                              [this] { run([this] { openOutgoingList(); }); });
     // The control and register windows attach to these buttons when they are built.
-    QToolButton *control = dropDown("TBXSubmenuKontrol", QStyle::SP_MessageBoxWarning,
+    QToolButton *control = dropDown("TBXSubmenuKontrol", CommandPicture::Control, QStringLiteral("Контроль"),
                                     QStringLiteral("Контроль за исполнением документов"));
     connect(control, &QToolButton::clicked, this, [this] { run([this] { openControl(0); }); });
     control->menu()->addAction(QStringLiteral("Текущий контроль"), this, [this] { run([this] { openControl(0); }); });
     control->menu()->addAction(QStringLiteral("Предварительный"), this, [this] { run([this] { openControl(1); }); });
-    QToolButton *registers =
-        dropDown("TBXSubmenuReestr", QStyle::SP_DialogSaveButton, QStringLiteral("Печать реестров документов"));
+    QToolButton *registers = dropDown("TBXSubmenuReestr", CommandPicture::PrintRegisters, QStringLiteral("Реестры"),
+                                      QStringLiteral("Печать реестров документов"));
     connect(registers, &QToolButton::clicked, this, [this] { run([this] { openRegisters(0, false); }); });
     registers->menu()->addAction(QStringLiteral("Входящие"), this, [this] { run([this] { openRegisters(0, false); }); });
     registers->menu()->addAction(QStringLiteral("Исходящие"), this, [this] { run([this] { openRegisters(1, false); }); });
-    QAction *about = m_workBar->addAction(st->standardIcon(QStyle::SP_MessageBoxInformation), QString());
+    QAction *about = m_workBar->addAction(kv::widgets::commandIcon(CommandPicture::About), QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("TBXItemInfo"));
     about->setToolTip(QStringLiteral("Справка о программе"));
+    connect(about, &QAction::triggered, this, [this] { run([this] { showAbout(); }); });
 
     m_navigationBar = addToolBar(QStringLiteral("Навигационная панель"));
     m_navigationBar->setObjectName(QStringLiteral("TBXToolbar3"));
     m_navigationBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto navButton = [&](const char *name, QStyle::StandardPixmap icon, const QString &text) {
+    auto navButton = [&](const char *name, QStyle::StandardPixmap icon, const QString &text, const QString &hint) {
         QAction *a = m_navigationBar->addAction(st->standardIcon(icon), text);
         a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint);
         return a;
     };
-    QAction *menuButton = navButton("TBXItemMenuNav", QStyle::SP_DirHomeIcon, QStringLiteral("Глав.\nменю"));
+    QAction *menuButton =
+        navButton("TBXItemMenuNav", QStyle::SP_DirHomeIcon, QStringLiteral("Глав.\nменю"), QStringLiteral("Главное меню"));
     connect(menuButton, &QAction::triggered, this, [this] { run([this] { showRoleMenu(); }); });
-    m_previousWindow = navButton("TBXItemPrev", QStyle::SP_ArrowBack, QStringLiteral("Пред.\nокно"));
+    m_previousWindow = navButton("TBXItemPrev", QStyle::SP_ArrowBack, QStringLiteral("Пред.\nокно"),
+                                 QStringLiteral("Предыдущее окно"));
     connect(m_previousWindow, &QAction::triggered, this, [this] { run([this] { previousWindow(); }); });
-    m_nextWindow = navButton("TBXItemNext", QStyle::SP_ArrowForward, QStringLiteral("След.\nокно"));
+    m_nextWindow = navButton("TBXItemNext", QStyle::SP_ArrowForward, QStringLiteral("След.\nокно"),
+                             QStringLiteral("Следующее окно"));
     connect(m_nextWindow, &QAction::triggered, this, [this] { run([this] { nextWindow(); }); });
-    m_closeWindow = navButton("TBXItemClose", QStyle::SP_DialogCloseButton, QStringLiteral("Закрыть\nокно"));
+    m_closeWindow = navButton("TBXItemClose", QStyle::SP_DialogCloseButton, QStringLiteral("Закрыть\nокно"),
+                              QStringLiteral("Закрыть текущее окно"));
     connect(m_closeWindow, &QAction::triggered, this, [this] { run([this] { closeListedWindow(); }); });
     m_windowList = new QComboBox(m_navigationBar);
     m_windowList->setObjectName(QStringLiteral("tbcbiListForms"));
     m_windowList->setEditable(false);
     m_windowList->setFixedWidth(364);
+    m_windowList->setToolTip(QStringLiteral("Открытые окна"));
     m_navigationBar->addWidget(m_windowList);
     connect(m_windowList, &QComboBox::activated, this, [this](int i) { run([this, i] { selectWindow(i); }); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
@@ -540,8 +558,16 @@ QString MainWindow::iniPath() const
 void MainWindow::loadLayout()
 {
     const IniFile ini(iniPath());
-    if (!ini.hasSection(kMainForm))
+    // The first time the window fills the screen; after that it opens as it was left.
+    const bool maximised = ini.readBool(kMainForm, QStringLiteral("Maximized"), true);
+    if (!ini.hasSection(kMainForm)) {
+        // Its normal size then is the screen's too, so that it fills the screen even where
+        // no window manager maximises it.
+        if (QScreen *s = QGuiApplication::primaryScreen())
+            setGeometry(s->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
         return;
+    }
     const QRect g = geometry();
     resize(ini.readInteger(kMainForm, QStringLiteral("Width"), g.width()),
            ini.readInteger(kMainForm, QStringLiteral("Height"), g.height()));
@@ -552,6 +578,8 @@ void MainWindow::loadLayout()
     m_navigationBar->setVisible(ini.readBool(kMainForm, QStringLiteral("TBXToolbar3.Visible"), true));
     m_showWorkBar->setChecked(!m_workBar->isHidden());
     m_showNavigationBar->setChecked(!m_navigationBar->isHidden());
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::storeLayout()
@@ -562,6 +590,7 @@ void MainWindow::storeLayout()
     ini.writeInteger(kMainForm, QStringLiteral("Left"), g.x());
     ini.writeInteger(kMainForm, QStringLiteral("Top"), g.y());
     ini.writeInteger(kMainForm, QStringLiteral("Width"), g.width());
+    ini.writeBool(kMainForm, QStringLiteral("Maximized"), isMaximized());
     for (QAction *a : {m_checkOff, m_check5Minutes, m_check15Minutes, m_check30Minutes, m_checkHourly, m_showOnTaskBar})
         ini.writeBool(kMainForm, a->objectName() + QStringLiteral(".Checked"), a->isChecked());
     ini.writeBool(kMainForm, QStringLiteral("TBXToolbar2.Visible"), !m_workBar->isHidden());
@@ -592,7 +621,8 @@ void MainWindow::showEvent(QShowEvent *event)
     m_shown = true;
     const IniFile ini(iniPath());
     m_menuWindowState = ini.readInteger(kMainMenu, QStringLiteral("WindowState"), 0);
-    m_menuVisible = ini.readBool(kMainMenu, QStringLiteral("Visible"), false);
+    // The role menu is where work starts: open unless the user closed it last time.
+    m_menuVisible = ini.readBool(kMainMenu, QStringLiteral("Visible"), true);
     if (m_menuVisible && m_windowList->count() == 0)
         run([this] { showRoleMenu(); });
 }
@@ -640,8 +670,23 @@ void MainWindow::restoreFromTray()
 // ---------------------------------------------------------------------------
 // window list
 
+QWidget *MainWindow::activeChild() const
+{
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+void MainWindow::rememberOpener(QWidget *w, QWidget *opener)
+{
+    if (w && opener && opener != w)
+        m_openedFrom.insert(w, opener);
+}
+
 QMdiSubWindow *MainWindow::addChildWindow(QWidget *w)
 {
+    // The card goes back to the window it was opened from; other windows to the last one.
+    if (qobject_cast<RegistrationCard *>(w))
+        rememberOpener(w, activeChild());
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_windowList->addItem(w->windowTitle(), QVariant::fromValue(reinterpret_cast<quintptr>(w)));
@@ -665,6 +710,7 @@ int MainWindow::entryOf(const QWidget *w) const
 
 void MainWindow::removeEntry(const QWidget *w)
 {
+    m_openedFrom.remove(w);
     const int i = entryOf(w);
     if (i >= 0)
         m_windowList->removeItem(i);
@@ -775,6 +821,10 @@ void MainWindow::showChild(QWidget *w)
     const int i = entryOf(w);
     if (i >= 0)
         m_windowList->setCurrentIndex(i);
+    // A list takes the keys on its current row (Enter opens the document again), not on
+    // the first button of its toolbar.
+    if (auto *list = qobject_cast<ListWindow *>(w); list && list->m_grid && list->m_grid->isVisible())
+        list->m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::childActivated(QWidget *w)
@@ -832,9 +882,11 @@ void MainWindow::closeChildWindow(QWidget *w)
 
 void MainWindow::closeEntry(int index)
 {
+    QPointer<QWidget> back;
     try {
         if (m_windowList->count() > 0 && index >= 0) {
             QPointer<QWidget> w = windowOf(m_windowList, index);
+            back = m_openedFrom.value(w);
             w->setProperty("kvClosing", true);
             if (QMdiSubWindow *sub = subWindowOf(w))
                 sub->close();
@@ -852,7 +904,9 @@ void MainWindow::closeEntry(int index)
     }
     if (m_windowList->count() > 0) {
         try {
-            selectWindow(m_windowList->count() - 1);
+            // The card back to the window it was opened from, else the last one opened.
+            const int backEntry = back ? entryOf(back) : -1;
+            selectWindow(backEntry >= 0 ? backEntry : m_windowList->count() - 1);
         } catch (const std::exception &) {
             throw kv::fb::Error::client(QStringLiteral("Ошибка отображения окна! Перезапустите программу."));
         }
@@ -896,6 +950,9 @@ void MainWindow::rebuildQueryParameters()
         dm->dParams->open();
     setEntries(m_queryParamsWithAcquaintance, {{QStringLiteral("Cnt_Grid"), limit},
                               {QStringLiteral("AQCUAINT_TIME"), dm->programParameter(QStringLiteral("oznakom_time"))}});
+    // The role menu names the employee of the login now in force.
+    if (auto *menu = qobject_cast<RoleMenuWindow *>(m_roleMenu.data()))
+        menu->showEmployee();
     // Open lists query with the new values from their next run on.
     for (const ListOpener &o : kOpeners)
         if (ListWindow *w = o.slot.get(); w && w->m_navigator)
@@ -1033,12 +1090,14 @@ void MainWindow::openDocumentHistory(int documentKey)
 
 void MainWindow::newDocument()
 {
-    registration::newDocument(this);
+    QWidget *from = activeChild();
+    rememberOpener(registration::newDocument(this), from);
 }
 
 void MainWindow::openDocument(int id)
 {
-    registration::openDocument(this, id);
+    QWidget *from = activeChild();
+    rememberOpener(registration::openDocument(this, id), from);
 }
 
 void MainWindow::connectDocumentCommands(ListWindow *w)
@@ -1151,6 +1210,17 @@ void MainWindow::reopenDatabase()
     }
     if (m_menuVisible)
         showRoleMenu();
+}
+
+void MainWindow::showContents()
+{
+    kv::windows::showHelp(kContentsHelpKey, this);
+}
+
+void MainWindow::showAbout()
+{
+    AboutWindow w(this);
+    w.exec();
 }
 
 void MainWindow::askRowLimit()

@@ -2,6 +2,7 @@
 #include "main_frame.h"
 #include "navigator/query_parameters.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -134,6 +135,12 @@ public:
     void newDocument();
     void openDocument(int id);
     QAction *m_newDocument, *m_editIncomingCounter, *m_editOutgoingCounter;
+    QAction *m_registerLetter, *m_openMail; // "Регистрация из письма…", "Почта"
+
+    // ---- help: the contents (HELP row 5) and the About window
+    static constexpr int kContentsHelpKey = 5;
+    void showContents();
+    void showAbout();
 
     // ---- view and database
     void reopenDatabase();
@@ -176,6 +183,11 @@ private:
     void writeMainMenu();
     QString iniPath() const;
     int entryOf(const QWidget *w) const;
+    // The child window that was active when w was opened: where the work goes back to
+    // when w closes.
+    void rememberOpener(QWidget *w, QWidget *opener);
+    QWidget *activeChild() const;
+    QHash<const QWidget *, QPointer<QWidget>> m_openedFrom;
     void removeEntry(const QWidget *w);
     void showChild(QWidget *w);
     void closeEntry(int index);

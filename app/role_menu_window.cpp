@@ -28,6 +28,7 @@ const QString RoleMenuWindow::kStorageSection = QStringLiteral("Menu");
 namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
+constexpr int kStoredTextRole = Qt::UserRole + 2;
 } // namespace
 
 RoleMenuWindow::RoleMenuWindow(MainWindow &frame) : ChildWindow(&frame), m_frame(frame)
@@ -129,9 +130,16 @@ void RoleMenuWindow::loadTree()
             m_tree->addTopLevelItem(item);
     }
     if (QTreeWidgetItem *first = m_tree->topLevelItem(0)) {
-        first->setText(0, first->text(0) + employeeSuffix());
+        first->setData(0, kStoredTextRole, first->text(0));
+        showEmployee();
         m_tree->setCurrentItem(first);
     }
+}
+
+void RoleMenuWindow::showEmployee()
+{
+    if (QTreeWidgetItem *first = m_tree->topLevelItem(0))
+        first->setText(0, first->data(0, kStoredTextRole).toString() + employeeSuffix());
 }
 
 QString RoleMenuWindow::employeeSuffix()

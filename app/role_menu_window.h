@@ -33,6 +33,8 @@ public:
     // The text the first node gets after its stored text: " - " + the linked employee's
     // name and " (" + his department + ")"; empty without an employee.
     static QString employeeSuffix();
+    // Puts the suffix of the login now in force after the first node's stored text.
+    void showEmployee();
     // The picture of a stored IMAGE_INDEX.
     static QIcon picture(int index);
     // The IMAGE_INDEX an item was stored with.

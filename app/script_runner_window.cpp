@@ -42,7 +42,7 @@ ScriptRunnerWindow::ScriptRunnerWindow(QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_run);
     buttons->addStretch();
     sl->addLayout(buttons);
-    m_pages->addTab(m_scriptPage, QStringLiteral("Сктипт БД"));
+    m_pages->addTab(m_scriptPage, QStringLiteral("Скрипт БД"));
 
     m_outputPage = new QWidget;
     m_outputPage->setObjectName(QStringLiteral("tsOutput"));
@@ -128,5 +128,5 @@ void ScriptRunnerWindow::runScript()
         WaitCursor wait;
         engine.run(m_script->toPlainText());
     }
-    Messages::information(QStringLiteral("Крипт успешно выполнен!"));
+    Messages::information(QStringLiteral("Скрипт успешно выполнен!"));
 }

@@ -139,14 +139,12 @@ int startupSteps(const StartupHooks &hooks, StartupTrace &trace)
 
     // 3. The data module reads the settings and forms the database name.
     auto dm = std::make_unique<data::DataModule>();
-    // A workstation on a server without the start-up credentials logs the user in
-    // instead; the dialog is answered before the engine is loaded. Cancelling it ends
-    // the program quietly. Later reconnects keep that login.
+    // A workstation on a server logs the user in under his own name and role, whatever
+    // administrator password it stores; the dialog is answered before the engine is
+    // loaded. Cancelling it ends the program quietly. Later reconnects keep that login.
+    // The embedded engine starts as before.
     if (!dm->connected()) {
-        QString problem;
-        if (startsWithLogin(*dm, &problem)) {
-            if (!problem.isEmpty())
-                Messages::warning(problem);
+        if (startsWithLogin(*dm)) {
             try {
                 loginBeforeConnect()(*dm);
             } catch (const data::LoginCancelled &) {

@@ -2,9 +2,11 @@
 // (ADD_FILE_DOC in a unit of work with the new key read back) and reading it back, against
 // the same work done with bare blob calls of our Firebird layer (one blob written, the
 // procedure executed, the blob read), in one process, embedded. One line per measure,
-// ending "ratio=R goal<=G".
+// ending "ratio=R goal<=G". First, a large file stored from disk and written back out the
+// way the window does it (streamed), measured by the memory the process grows by against
+// the file's size.
 //
-//   build/bench/korvest-bench-copies [--mb N] [--runs N]
+//   build/bench/korvest-bench-copies [--mb N] [--runs N] [--file-mb N]
 #include "bench_environment.h"
 #include "copy_store.h"
 #include "core/data_module.h"
@@ -22,12 +24,22 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 using kv::data::DataModule;
 using namespace kv::fb;
 
 namespace {
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The most memory the process has held so far, in bytes.
+qint64 peakMemory()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_maxrss) * 1024;
+}
 
 void ratio(const char *what, double bare, double ours, double goal)
 {
@@ -46,6 +58,7 @@ int main(int argc, char **argv)
     QCommandLineParser cl;
     cl.addOption({"mb", "size of the copy in megabytes", "n", "20"});
     cl.addOption({"runs", "runs of each measure (the fastest counts)", "n", "5"});
+    cl.addOption({"file-mb", "size of the large file stored from disk in megabytes", "n", "150"});
     cl.process(app);
     kv::data::ensurePrivateLockFolder();
     const qsizetype size = qsizetype(std::max(1, cl.value("mb").toInt())) * 1024 * 1024;
@@ -66,6 +79,55 @@ int main(int argc, char **argv)
         v.documentDate = QDate::currentDate();
         v.summary = QStringLiteral("Документ с копией");
         const int doc = registration::registerDocument(v).id;
+
+        // The large file first, while the process holds little: written to disk in
+        // pieces, stored and written back out streamed; the memory the process grows by
+        // against the file's size.
+        {
+            const qint64 fileSize = qint64(std::max(1, cl.value("file-mb").toInt())) * 1024 * 1024;
+            {
+                // Past the default limit of a copy (50 MB).
+                kv::data::UnitOfWork uow(dm);
+                Statement lift(dm.db, QStringLiteral("UPDATE PARAMS SET VALUE_PARAM = '' WHERE NAME = 'Max_Size_File_Doc'"));
+                uow.exec(lift);
+                uow.commit();
+            }
+            const QString path = tmp.path() + "/large.bin";
+            {
+                QFile f(path);
+                if (!f.open(QIODevice::WriteOnly))
+                    throw std::runtime_error("cannot write the large file");
+                QByteArray piece(1024 * 1024, Qt::Uninitialized);
+                QRandomGenerator gen(3);
+                for (qint64 done = 0; done < fileSize; done += piece.size()) {
+                    gen.fillRange(reinterpret_cast<quint32 *>(piece.data()), piece.size() / 4);
+                    f.write(piece);
+                }
+            }
+            const qint64 before = peakMemory();
+            QElapsedTimer t;
+            t.start();
+            const registration::StoredCopy copy = registration::addCopyFromFile(doc, path);
+            const double storeMs = msSince(t);
+            const qint64 afterStore = peakMemory();
+            t.restart();
+            QString error;
+            if (registration::writeCopyToFolder(copy.id, tmp.path(), "back.bin", {}, &error).isEmpty())
+                throw std::runtime_error(error.toStdString());
+            const double writeMs = msSince(t);
+            const qint64 afterWrite = peakMemory();
+            const double mb = double(fileSize) / 1048576.0;
+            std::printf("%-60s %8.0f MB in %6.0f ms, memory +%6.1f MB  ratio=%.2f goal<=1\n",
+                        QStringLiteral("store a %1 MB file from disk").arg(fileSize / 1048576).toUtf8().constData(), mb,
+                        storeMs, double(afterStore - before) / 1048576.0, double(afterStore - before) / double(fileSize));
+            std::printf("%-60s %8.0f MB in %6.0f ms, memory +%6.1f MB  ratio=%.2f goal<=1\n",
+                        QStringLiteral("write a %1 MB copy to a file").arg(fileSize / 1048576).toUtf8().constData(), mb,
+                        writeMs, double(afterWrite - afterStore) / 1048576.0,
+                        double(afterWrite - afterStore) / double(fileSize));
+            std::fflush(stdout);
+            QFile::remove(path);
+            QFile::remove(tmp.path() + "/back.bin");
+        }
 
         QByteArray bytes(size, Qt::Uninitialized);
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);

@@ -446,6 +446,7 @@ int main(int argc, char **argv)
         {
             kv::fb::Attachment att;
             att.attach(embedded(books, cache));
+            kv::data::runScriptFile(att, kv::data::startingBooksScript());
             kv::data::runScriptFile(att, QDir(kv::data::schemaDir()).filePath(QStringLiteral("demo/demo_data.sql")));
             QElapsedTimer t;
             t.start();

@@ -7,14 +7,15 @@
 #                         (several minutes) and kept as build/bench-data/demo-1m.fdb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=$root/build
 big=0
 [ "${1:-}" = "--big" ] && big=1
 
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" --target korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-bench-audit korvest-bench-mail korvest-demo -j"${JOBS:-4}" >/dev/null
+# As ./run.sh and ./test.sh: the packages, then the one build script (build/, Ninja).
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" korvest-bench korvest-bench-db korvest-bench-trees korvest-bench-registration \
+  korvest-bench-control korvest-bench-registers korvest-bench-copies korvest-bench-demo korvest-bench-audit \
+  korvest-bench-mail korvest-demo >/dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 upgrade="$root/data/schema/upgrade/3.4.5_performance.sql"

@@ -76,7 +76,7 @@ NomenclatureTree::NomenclatureTree(QWidget *owner, bool mdiChild) : WindowBase(o
     m_addMenu = new QMenu(this);
     m_addNumber = m_addMenu->addAction(QStringLiteral("Добавить номер подразделения"));
     m_addNumber->setObjectName(QStringLiteral("TBXAddChild_Group"));
-    m_addCaseFile = m_addMenu->addAction(QStringLiteral("Добавиь номер дела"));
+    m_addCaseFile = m_addMenu->addAction(QStringLiteral("Добавить номер дела"));
     m_addCaseFile->setObjectName(QStringLiteral("TBXAddChild_People"));
     m_addButton = new QToolButton(this);
     m_addButton->setObjectName(QStringLiteral("TBXAdd_ItemChild"));

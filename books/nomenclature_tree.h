@@ -43,7 +43,7 @@ public:
     QToolButton *m_addButton;
     QMenu *m_addMenu;
     QAction *m_addNumber;   // "Добавить номер подразделения"
-    QAction *m_addCaseFile; // "Добавиь номер дела"
+    QAction *m_addCaseFile; // "Добавить номер дела"
     QAction *m_edit, *m_delete, *m_expandAll, *m_collapseAll, *m_find;
     QStatusBar *m_statusBar;
     QLabel *m_path;

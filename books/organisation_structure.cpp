@@ -64,7 +64,7 @@ void reopenEmployees()
 OrganisationStructure::OrganisationStructure(QWidget *owner, bool mdiChild) : WindowBase(owner, mdiChild)
 {
     setObjectName(QStringLiteral("fStructura"));
-    setWindowTitle(QStringLiteral("Отвесттвенные и исполнители по подразделениям"));
+    setWindowTitle(QStringLiteral("Ответственные и исполнители по подразделениям"));
     setStorageSection(QStringLiteral("Structura"));
     resize(640, 520);
     auto *layout = new QVBoxLayout(this);
@@ -83,7 +83,7 @@ OrganisationStructure::OrganisationStructure(QWidget *owner, bool mdiChild) : Wi
     m_addEnterprise->setObjectName(QStringLiteral("TBXItem3"));
     m_addDepartment = m_functionsMenu->addAction(QStringLiteral("Новая подгруппа  (подразделение, отдел)"));
     m_addDepartment->setObjectName(QStringLiteral("TBXAddChild_Group"));
-    m_addEmployee = m_functionsMenu->addAction(QStringLiteral("Добавиь сотрудника в группу, подгруппу"));
+    m_addEmployee = m_functionsMenu->addAction(QStringLiteral("Добавить сотрудника в группу, подгруппу"));
     m_addEmployee->setObjectName(QStringLiteral("TBXAddChild_People"));
     m_addEmployee->setToolTip(QStringLiteral("Добавить сотрудника"));
     m_functionsMenu->addSeparator();

@@ -126,6 +126,8 @@ CardIndex::CardIndex(QWidget *owner, bool mdiChild) : ListWindow(owner, mdiChild
         menu->addAction(m_history);
         connect(menu, &QMenu::aboutToShow, this, &CardIndex::updateCommands);
     }
+    showKey(m_new, QKeySequence(Qt::Key_Insert));
+    showKey(m_edit, QKeySequence(Qt::Key_F4));
     connect(m_new, &QAction::triggered, this, &CardIndex::newDocument);
     connect(m_edit, &QAction::triggered, this, &CardIndex::openCurrentDocument);
     // "Удалить" deletes nothing: documents are not removed from the register here.

@@ -23,10 +23,11 @@ IncomingJournal::IncomingJournal(QWidget *owner, bool mdiChild) : ListWindow(own
     initListWindow(this, QStringLiteral("fJurnal_Vxod"), QStringLiteral("Журнал входящих документов"), QStringLiteral("Jurnal_Vxod"),
                    &kv::data::DataCatalogue::dJurnal_Vxod);
     if (auto *label = m_statusBar->findChild<QLabel *>())
-        label->setText(QStringLiteral("Enter - откыть для просмотра, F7 - поиск по полю"));
+        label->setText(QStringLiteral("Enter - открыть для просмотра, F7 - поиск по полю"));
     m_choose->setVisible(false);
     m_functionsButton->setEnabled(true);
     m_openDocument = new QAction(QStringLiteral("Открыть документ"), this);
+    showKey(m_openDocument, QKeySequence(Qt::Key_Enter));
     m_answerOutgoing = new QAction(QStringLiteral("Создать исходящий для снятия с контроля"), this);
     for (QMenu *menu : {m_functionsMenu, m_gridMenu}) {
         menu->addAction(m_openDocument);

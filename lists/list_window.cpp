@@ -7,6 +7,7 @@
 #include "grid_printer.h"
 #include "help_window.h"
 #include "navigator/query_navigator.h"
+#include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "wait_cursor.h"
 
@@ -142,8 +143,17 @@ void ListWindow::build()
     connect(m_titleMenu->addAction(QStringLiteral("По возрастанию")), &QAction::triggered, this, &ListWindow::sortAscending);
     connect(m_titleMenu->addAction(QStringLiteral("По убыванию")), &QAction::triggered, this, &ListWindow::sortDescending);
     m_titleMenu->addSeparator();
-    connect(m_titleMenu->addAction(QStringLiteral("Поиск")), &QAction::triggered, this, &ListWindow::searchColumn);
+    QAction *search = m_titleMenu->addAction(QStringLiteral("Поиск"));
+    showKey(search, QKeySequence(Qt::Key_F7));
+    connect(search, &QAction::triggered, this, &ListWindow::searchColumn);
     connect(m_titleMenu->addAction(QStringLiteral("Копировать в буфер...")), &QAction::triggered, this, &ListWindow::copyColumn);
+    m_titleMenu->addSeparator();
+    m_titleMenu->addAction(m_grid->showKeyColumnsAction());
+    // Whether the list shows its key columns is kept with the window's layout.
+    connect(m_grid->showKeyColumnsAction(), &QAction::triggered, this, [this](bool on) {
+        if (!storageSection().isEmpty() && !isEmbedded())
+            kv::platform::IniFile(iniPath()).writeBool(storageSection(), QStringLiteral("KeyColumns.Visible"), on);
+    });
     m_gridMenu = new QMenu(this);
     m_gridMenu->setObjectName(QStringLiteral("pmSpisok"));
 
@@ -227,6 +237,9 @@ QueryNavigator *ListWindow::createNavigator(QObject *owner, QWidget *parent, Dat
 {
     if (m_navigator)
         return m_navigator;
+    if (!storageSection().isEmpty())
+        m_grid->setKeyColumnsShown(kv::platform::IniFile(iniPath()).readBool(storageSection(),
+                                                                             QStringLiteral("KeyColumns.Visible"), false));
     try {
         m_navigator = new QueryNavigator(owner, parent, ds, setNav, fromQuery, grid, section, dataSource, m_queryParams,
                              qbeItem, valuePickers);
@@ -256,6 +269,13 @@ void ListWindow::fillSavedSettings()
 
 // ---------------------------------------------------------------------------
 // selection, choosing, clipboard
+
+void ListWindow::showKey(QAction *command, const QKeySequence &key)
+{
+    command->setShortcut(key);
+    command->setShortcutContext(Qt::WidgetShortcut);
+    command->setShortcutVisibleInContextMenu(true);
+}
 
 int ListWindow::selectAllRows(DataGrid *grid)
 {

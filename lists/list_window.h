@@ -6,6 +6,7 @@
 
 class QAction;
 class QCheckBox;
+class QKeySequence;
 class QLabel;
 class QMenu;
 #include <QStatusBar>
@@ -70,6 +71,9 @@ public:
     // Copies the navigator's saved settings into the drop-down.
     void fillSavedSettings();
 
+    // Shows the key that runs a menu command where the list handles it (its grid's keys):
+    // the menu names the key, and the key acts in the menu while it is open.
+    static void showKey(QAction *command, const QKeySequence &key);
     static int selectAllRows(DataGrid *grid);
     static int invertRowSelection(DataGrid *grid);
     static void copyColumnToClipboard(DataGrid *grid, const ColumnSearch &prop);

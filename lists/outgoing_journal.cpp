@@ -69,10 +69,11 @@ void OutgoingJournal::build()
     initListWindow(this, QStringLiteral("fJurnal_Isxod"), QStringLiteral("Журнал исходящих документов"),
                    isEmbedded() ? QString() : QStringLiteral("Jurnal_Isxod"), &kv::data::DataCatalogue::dJurnal_Isxod);
     if (auto *label = m_statusBar->findChild<QLabel *>())
-        label->setText(QStringLiteral("Enter - откыть для просмотра, F7 - поиск по полю"));
+        label->setText(QStringLiteral("Enter - открыть для просмотра, F7 - поиск по полю"));
     m_choose->setVisible(false);
     m_functionsButton->setEnabled(true);
     m_openDocument = new QAction(QStringLiteral("Открыть документ"), this);
+    showKey(m_openDocument, QKeySequence(Qt::Key_Enter));
     m_newDocument = new QAction(QStringLiteral("Новый документ"), this);
     for (QMenu *menu : {m_functionsMenu, m_gridMenu}) {
         menu->addAction(m_openDocument);

@@ -34,6 +34,9 @@ using kv::platform::Messages;
 namespace registers = kv::data::registers;
 
 const QString RegisterWindow::kCaption = QStringLiteral("Печать реестров входящих/исходящих документов");
+const QString RegisterWindow::kPrintedQuestion =
+    QStringLiteral("Реестр напечатан?\nДокументы напечатанного реестра будут отмечены и не войдут в следующий реестр "
+                   "за этот день.");
 const QString RegisterWindow::kIncomingPrintError =
     QStringLiteral("Ошибка печати реестра входящей корреспонденции!!! Обратитесь к администратору!!!");
 const QString RegisterWindow::kOutgoingPrintError =
@@ -348,6 +351,9 @@ ReportWindow *RegisterWindow::printRegister()
         if (incoming && !m_selected.reprint) {
             QPointer<RegisterWindow> self(this);
             w->setAfterPrint([self, printed](const QString &) {
+                // The printer took the pages; whether they came out is the user's word.
+                if (Messages::question(kPrintedQuestion, Messages::Answer::No) != Messages::Answer::Yes)
+                    return;
                 if (self)
                     self->markAfterPrint(printed);
                 else if (DataModule *d = DataModule::instance()) {

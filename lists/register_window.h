@@ -29,6 +29,9 @@ public:
     static constexpr int HelpTopic = 4;
     static const QString kIncomingPrintError;
     static const QString kOutgoingPrintError;
+    // Asked after an incoming register has gone to a printer: only a print the user
+    // confirms marks its documents (they then leave the day's next register).
+    static const QString kPrintedQuestion;
 
     RegisterWindow(QWidget *owner, bool mdiChild);
     ~RegisterWindow() override;

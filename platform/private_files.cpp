@@ -26,7 +26,7 @@ bool isInside(const QString &path, const QString &root)
     return p == r || p.startsWith(r + u'/');
 }
 
-QString writeInto(const QString &folder, const QString &name, const QByteArray &bytes, bool privateFile,
+QString writeInto(const QString &folder, const QString &name, const ContentWriter &write, bool privateFile,
                   QString *error)
 {
     auto fail = [error](const QString &text) {
@@ -51,8 +51,14 @@ QString writeInto(const QString &folder, const QString &name, const QByteArray &
     }
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Ошибка записи файла ") + path + QStringLiteral(": ") + file.errorString());
+    QString writeError;
+    if (!write(file, &writeError)) {
+        file.cancelWriting();
+        return fail(writeError.isEmpty() ? QString()
+                                         : QStringLiteral("Ошибка записи файла ") + path + QStringLiteral(": ") + writeError);
+    }
     const QFileDevice::Permissions mode = privateFile
                                               ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                                               : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -82,14 +88,36 @@ QString privateSubDir(const QString &name)
     return path;
 }
 
+namespace {
+ContentWriter bytesWriter(const QByteArray &bytes)
+{
+    return [&bytes](QIODevice &file, QString *error) {
+        if (file.write(bytes) == bytes.size())
+            return true;
+        *error = file.errorString();
+        return false;
+    };
+}
+} // namespace
+
 QString writePrivateFile(const QString &folder, const QString &name, const QByteArray &bytes, QString *error)
 {
-    return writeInto(folder, name, bytes, true, error);
+    return writeInto(folder, name, bytesWriter(bytes), true, error);
 }
 
 QString writeFileInFolder(const QString &folder, const QString &name, const QByteArray &bytes, QString *error)
 {
-    return writeInto(folder, name, bytes, false, error);
+    return writeInto(folder, name, bytesWriter(bytes), false, error);
+}
+
+QString writePrivateFile(const QString &folder, const QString &name, const ContentWriter &write, QString *error)
+{
+    return writeInto(folder, name, write, true, error);
+}
+
+QString writeFileInFolder(const QString &folder, const QString &name, const ContentWriter &write, QString *error)
+{
+    return writeInto(folder, name, write, false, error);
 }
 
 bool deleteFilesRecursive(const QString &path, const QString &mask)

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 namespace kv::platform {
 
 // A subfolder of the private folder (created 0700); "" when it cannot be had or the name
@@ -20,6 +24,15 @@ QString writePrivateFile(const QString &folder, const QString &name, const QByte
 // Writes bytes as folder/bareFileName(name) in any folder the user chose (saving copies to
 // disk), replacing a file of that name; never follows a name out of that folder.
 QString writeFileInFolder(const QString &folder, const QString &name, const QByteArray &bytes,
+                          QString *error = nullptr);
+
+// The same, with the content written by write into the open file (a large copy streamed
+// from the database); write returns false, with *error set when it failed, to give the
+// file up: nothing then replaces a file of that name.
+using ContentWriter = std::function<bool(QIODevice &file, QString *error)>;
+QString writePrivateFile(const QString &folder, const QString &name, const ContentWriter &write,
+                         QString *error = nullptr);
+QString writeFileInFolder(const QString &folder, const QString &name, const ContentWriter &write,
                           QString *error = nullptr);
 
 // Deletes every file matching mask ("*.*" or "*" for all) in path and its subfolders;

@@ -10,7 +10,8 @@ namespace kv::platform {
 // always counts as a file, even if its name looks like a link.
 QUrl shellUrl(const QString &pathOrUrl);
 
-// Opens it with the desktop's handler; false when there is none or it failed to start.
+// Opens it with the desktop's handler; false when there is none, it failed to start, or
+// the desktop's opener (xdg-open) reported that nothing could open it.
 bool openWithDesktop(const QString &pathOrUrl);
 
 } // namespace kv::platform

@@ -524,15 +524,41 @@ void ControlWindow::removeCurrent()
     registration::ControlRow row;
     if (!currentControlRow(row))
         return;
+    // The row after the removed one is where the work goes on: known before the removal
+    // (which may refresh the list) by its document, kind of control and date.
+    auto identity = [this](int r) {
+        if (r < 0 || r >= m_controls->recordCount())
+            return QString();
+        return QStringList{m_controls->value(r, QStringLiteral("ID")).toString(),
+                           m_controls->value(r, QStringLiteral("VID_KONTROL")).toString(),
+                           m_controls->value(r, QStringLiteral("DAT_ISPOLN")).toString()}
+            .join(u'|');
+    };
+    const int current = m_controls->currentRow();
+    const QString removedRow = identity(current);
+    const QString nextRow = identity(current + 1);
     RemovalWindow w(row, this);
     const bool removed = w.exec() == QDialog::Accepted && w.removed();
     if (!removed)
         return;
     try {
-        const int current = m_controls->currentRow();
         m_controls->reopen();
-        if (current >= 0 && current < m_controls->recordCount())
-            m_controls->setCurrentRow(current);
+        m_controls->fetchRest();
+        int target = -1, removedAt = -1;
+        for (int r = 0; r < m_controls->recordCount() && target < 0; ++r) {
+            const QString id = identity(r);
+            if (!nextRow.isEmpty() && id == nextRow)
+                target = r;
+            else if (id == removedRow)
+                removedAt = r;
+        }
+        // The removed row may stay (a list of every date): the one after it, then.
+        if (target < 0 && removedAt >= 0)
+            target = std::min(removedAt + 1, m_controls->recordCount() - 1);
+        if (target < 0)
+            target = std::min(current, m_controls->recordCount() - 1);
+        if (target >= 0)
+            m_controls->setCurrentRow(target);
     } catch (const std::exception &e) {
         DataModule::showError(e);
     }

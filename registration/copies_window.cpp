@@ -5,17 +5,19 @@
 #include "data_grid.h"
 #include "dataset/dataset.h"
 #include "icon_cell_delegate.h"
+#include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/private_files.h"
 #include "platform/safe_file_name.h"
 #include "platform/shell.h"
 #include "scan_window.h"
 #include "text_recognition.h"
-#include "wait_cursor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QStandardPaths>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
@@ -26,12 +28,16 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using kv::data::Dataset;
 using kv::data::DataModule;
@@ -52,6 +58,51 @@ const QString kDragFolder = QStringLiteral("TmpFiles");
 const QString kViewFolder = QStringLiteral("view");
 
 } // namespace
+
+// The progress of a copy going into or out of the database, with "Отмена". It shows once
+// the work has taken longer than a moment, so a small file never shows it; it is modal,
+// so nothing else starts meanwhile, and it lets the events in between segments so that
+// its button answers.
+class CopyProgressBox {
+public:
+    CopyProgressBox(CopiesWindow *window, const QString &label)
+        : m_window(window), m_box(label, QStringLiteral("Отмена"), 0, kSteps, window)
+    {
+        m_box.setObjectName(QStringLiteral("copyProgress"));
+        m_box.setWindowTitle(QString::fromUtf8(CopiesWindow::kCaption));
+        m_box.setWindowModality(Qt::ApplicationModal);
+        m_box.setAutoReset(false);
+        m_box.setAutoClose(false);
+        m_box.setMinimumDuration(window->m_progressDelayMs);
+        m_box.setValue(0);
+        window->m_progress = &m_box;
+    }
+    ~CopyProgressBox()
+    {
+        if (m_window)
+            m_window->m_progress = nullptr;
+    }
+    CopyProgressBox(const CopyProgressBox &) = delete;
+    CopyProgressBox &operator=(const CopyProgressBox &) = delete;
+
+    void setLabel(const QString &label) { m_box.setLabelText(label); }
+    registration::CopyProgress progress()
+    {
+        return [this](qint64 done, qint64 total) {
+            const int step = total > 0 ? int(std::min<qint64>(kSteps, done * kSteps / total)) : 0;
+            if (step != m_box.value())
+                m_box.setValue(step);
+            QCoreApplication::processEvents();
+            return !m_box.wasCanceled();
+        };
+    }
+    bool cancelled() const { return m_box.wasCanceled(); }
+
+private:
+    static constexpr int kSteps = 1000;
+    QPointer<CopiesWindow> m_window;
+    QProgressDialog m_box;
+};
 
 std::function<bool(const QString &)> &CopiesWindow::desktopOpener()
 {
@@ -257,12 +308,17 @@ int CopiesWindow::storeFiles(const QStringList &paths)
     if (m_documentKey <= 0)
         return 0;
     int stored = 0;
+    CopyProgressBox box(this, {});
     for (const QString &path : paths) {
         try {
-            WaitCursor wait;
-            const registration::StoredCopy copy = registration::addCopyFromFile(m_documentKey, path);
+            box.setLabel(QStringLiteral("Сохранение файла «%1» в базе данных...").arg(QFileInfo(path).fileName()));
+            const registration::StoredCopy copy = registration::addCopyFromFile(m_documentKey, path, box.progress());
             ++stored;
-            recognize(copy.id, copy.name, copy.bytes);
+            if (!copy.bytes.isEmpty())
+                recognize(copy.id, copy.name, copy.bytes);
+        } catch (const registration::CopyCancelled &) {
+            // Stopped by the user: that file and the ones after it are not stored.
+            break;
         } catch (const registration::CopyRefused &e) {
             Messages::warning(e.text());
             break;
@@ -280,8 +336,18 @@ void CopiesWindow::addFiles()
 {
     if (m_documentKey <= 0)
         return;
-    const QStringList paths = Messages::openFileNames(QStringLiteral("Выберите файл"), QDir::currentPath(),
-                                                      QStringLiteral("(*.*)|*.*"));
+    // The dialog opens where the user took files from last time (kept in setup.ini), at
+    // first in his documents folder.
+    const QString lastFolderKey = QStringLiteral("LastFolder");
+    QString start = kv::platform::IniFile(iniPath()).readString(QString::fromLatin1(kStorageSection), lastFolderKey);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QStringList paths = Messages::openFileNames(QStringLiteral("Выберите файл"), start, QStringLiteral("(*.*)|*.*"));
+    if (!paths.isEmpty())
+        kv::platform::IniFile(iniPath()).writeString(QString::fromLatin1(kStorageSection), lastFolderKey,
+                                                     QFileInfo(paths.first()).absolutePath());
     const QString folder = QDir::currentPath();
     const int stored = paths.isEmpty() ? 0 : storeFiles(paths);
     if (paths.isEmpty())
@@ -297,18 +363,18 @@ void CopiesWindow::openCurrent()
     if (key <= 0)
         return;
     QString path, error;
+    const QString name = m_copies->fieldValue(QStringLiteral("NAME")).toString();
     try {
-        WaitCursor wait;
+        CopyProgressBox box(this, QStringLiteral("Чтение файла «%1» из базы данных...").arg(name));
         const QString folder = kv::platform::privateSubDir(kViewFolder);
-        const QByteArray bytes = registration::copyContent(key);
-        path = kv::platform::writePrivateFile(folder, m_copies->fieldValue(QStringLiteral("NAME")).toString(), bytes,
-                                              &error);
+        path = registration::writeCopyToPrivateFolder(key, folder, name, box.progress(), &error);
     } catch (const std::exception &e) {
         DataModule::showError(e);
         return;
     }
     if (path.isEmpty()) {
-        Messages::error(error);
+        if (!error.isEmpty()) // empty: stopped by the user
+            Messages::error(error);
         return;
     }
     m_lastOpened = path;
@@ -328,10 +394,11 @@ void CopiesWindow::saveToDisk()
             return;
         const QList<int> keys = selectedKeys();
         try {
-            WaitCursor wait;
+            CopyProgressBox box(this, {});
             for (int key : keys) {
-                const QString written = kv::platform::writeFileInFolder(folder, registration::copyName(key),
-                                                                        registration::copyContent(key), &error);
+                const QString name = registration::copyName(key);
+                box.setLabel(QStringLiteral("Запись файла «%1» на диск...").arg(name));
+                const QString written = registration::writeCopyToFolder(key, folder, name, box.progress(), &error);
                 if (written.isEmpty())
                     break;
             }
@@ -349,10 +416,10 @@ void CopiesWindow::saveToDisk()
         if (path.isEmpty())
             return;
         try {
-            WaitCursor wait;
             const QFileInfo target(path);
-            kv::platform::writeFileInFolder(target.absolutePath(), target.fileName(),
-                                            registration::copyContent(currentKey()), &error);
+            CopyProgressBox box(this, QStringLiteral("Запись файла «%1» на диск...").arg(target.fileName()));
+            registration::writeCopyToFolder(currentKey(), target.absolutePath(), target.fileName(), box.progress(),
+                                            &error);
         } catch (const std::exception &e) {
             DataModule::showError(e);
         }
@@ -429,13 +496,15 @@ QStringList CopiesWindow::prepareDragOut()
     }
     const QList<int> keys = selectedKeys();
     try {
-        WaitCursor wait;
+        CopyProgressBox box(this, {});
         QString error;
         for (int key : keys) {
-            const QString path = kv::platform::writePrivateFile(folder, registration::copyName(key),
-                                                                registration::copyContent(key), &error);
+            const QString name = registration::copyName(key);
+            box.setLabel(QStringLiteral("Чтение файла «%1» из базы данных...").arg(name));
+            const QString path = registration::writeCopyToPrivateFolder(key, folder, name, box.progress(), &error);
             if (path.isEmpty()) {
-                Messages::error(error);
+                if (!error.isEmpty())
+                    Messages::error(error);
                 break;
             }
             if (!paths.contains(path))

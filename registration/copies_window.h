@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QPlainTextEdit;
+class QProgressDialog;
 class QToolBar;
 class QToolButton;
 class DataGrid;
@@ -35,8 +36,9 @@ public:
     void showDocument(int registrationKey);
     int documentKey() const { return m_documentKey; }
 
-    // Stores the files as copies, each in a unit of work of its own; a failure is reported
-    // and ends the run (files stored before stay). Returns how many were stored.
+    // Stores the files as copies, each in a unit of work of its own and streamed from the
+    // file with its progress ("Отмена" stops the file under way and the rest); a failure is
+    // reported and ends the run (files stored before stay). Returns how many were stored.
     int storeFiles(const QStringList &paths);
     // Writes the selected copies into the drag folder (emptied first: the files of the
     // previous drag stay until the next drag or until the window closes) and returns
@@ -59,6 +61,10 @@ public:
     QPlainTextEdit *m_copyText;
     kv::data::Dataset *m_copies = nullptr;
     QString m_lastOpened; // the file the last opening wrote
+    // The progress of a copy moving into or out of the database while it moves, and how
+    // long the work goes before it shows.
+    QProgressDialog *m_progress = nullptr;
+    int m_progressDelayMs = 500;
 
 public slots:
     void addFiles();

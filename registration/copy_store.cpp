@@ -4,6 +4,7 @@
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
 #include "platform/codepage.h"
+#include "platform/private_files.h"
 #include "platform/safe_file_name.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -57,6 +59,62 @@ QImage plainPageIcon(const QString &suffix)
     p.setPen(QColor(0x20, 0x40, 0xA0));
     p.drawText(QRect(2, 4, 12, 10), Qt::AlignCenter, suffix.left(3).toUpper());
     return img;
+}
+
+// Whether the text of the file is read after it is stored: a PDF's text layer or a
+// picture's printed text (text_recognition.h); told by the file's first bytes.
+bool hasRecognisableText(QFile &file)
+{
+    if (file.peek(4) == "%PDF")
+        return true;
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    const bool picture = reader.canRead();
+    file.seek(0);
+    return picture;
+}
+
+// The blob of a copy's content and its length, on the read transaction.
+struct CopyBlob {
+    kv::fb::BlobId id;
+    qint64 size = 0;
+    bool found = false;
+};
+CopyBlob copyBlob(DataModule &dm, int copyId)
+{
+    return dm.guarded([&] {
+        Statement st(dm.db, QStringLiteral("SELECT \"FILE\", OCTET_LENGTH(\"FILE\") FROM FILE_DOC WHERE ID = :ID"));
+        st.setParam(QStringLiteral("ID"), copyId);
+        st.execute(dm.readTr());
+        CopyBlob b;
+        if (st.fetch()) {
+            b.found = true;
+            if (!st.isNull(0)) {
+                b.id = st.blobId(0); // the content itself is not read here
+                b.size = st.value(1).toLongLong();
+            }
+        }
+        st.close();
+        return b;
+    });
+}
+
+// Writes the copy's content into file, segment by segment.
+kv::platform::ContentWriter copyWriter(int copyId, const CopyProgress &progress)
+{
+    return [copyId, progress](QIODevice &file, QString *error) {
+        DataModule *dm = DataModule::instance();
+        const CopyBlob blob = copyBlob(*dm, copyId);
+        if (!blob.found) {
+            *error = QStringLiteral("Электронная копия не найдена в базе данных.");
+            return false;
+        }
+        return dm->guarded([&] {
+            return kv::fb::Statement::readBlob(dm->readTr(), blob.id, file, [&](qint64 done) {
+                return !progress || progress(done, blob.size);
+            });
+        });
+    };
 }
 
 } // namespace
@@ -114,7 +172,7 @@ qint64 copySizeLimit()
     return ok && mb > 0 ? qint64(mb * 1024 * 1024) : 0;
 }
 
-StoredCopy addCopyFromFile(int docId, const QString &path)
+StoredCopy addCopyFromFile(int docId, const QString &path, const CopyProgress &progress)
 {
     const QFileInfo info(path);
     const QString name = storedCopyName(info.fileName());
@@ -132,10 +190,44 @@ StoredCopy addCopyFromFile(int docId, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CopyRefused(QStringLiteral("Ошибка открытия файла! %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != info.size() && file.error() != QFileDevice::NoError)
-        throw CopyRefused(QStringLiteral("Ошибка чтения файла %1: %2").arg(path, file.errorString()).toStdString());
-    return addCopy(docId, name, bytes, fileTypeIcon(path));
+    const bool readText = hasRecognisableText(file);
+    const QByteArray icon = fileTypeIcon(path);
+
+    DataModule *dm = DataModule::instance();
+    UnitOfWork uow(*dm);
+    kv::fb::BlobId content;
+    const qint64 total = info.size();
+    bool whole = false;
+    try {
+        whole = Statement::writeBlob(uow.tr(), file, &content, [&](qint64 done) {
+            return !progress || progress(done, total);
+        });
+    } catch (const kv::fb::Error &e) {
+        // The file could not be read: said as such; the database's errors pass the handler.
+        if (!e.connectionLost() && e.sqlCode() == 0 && e.serverCode() == 0)
+            throw CopyRefused(e.message().toStdString());
+        throw dm->handleError(e);
+    }
+    if (!whole)
+        throw CopyCancelled();
+    Statement add(dm->db, kAddCopy);
+    add.setParam(QStringLiteral("ID_REG"), docId);
+    add.setParam(QStringLiteral("ICONFILE"), icon.isEmpty() ? QVariant() : QVariant(icon));
+    add.setParam(QStringLiteral("NAME"), name);
+    add.setParam(QStringLiteral("FILE"), QVariant::fromValue(content));
+    uow.exec(add);
+    Statement key(dm->db, kNewCopyKey);
+    key.setParam(QStringLiteral("ID_REG"), docId);
+    uow.exec(key);
+    const int id = key.fetch() ? key.value(0).toInt() : 0;
+    key.close();
+    uow.commit();
+
+    StoredCopy copy{id, name, {}};
+    // The text is read from the file on the recognition's worker: its one copy in memory.
+    if (readText && file.seek(0))
+        copy.bytes = file.readAll();
+    return copy;
 }
 
 StoredCopy addCopy(int docId, const QString &name, const QByteArray &bytes, const QByteArray &icon)
@@ -185,6 +277,24 @@ QByteArray copyContent(int copyId)
         st.close();
         return bytes;
     });
+}
+
+qint64 copySize(int copyId)
+{
+    DataModule *dm = DataModule::instance();
+    return copyBlob(*dm, copyId).size;
+}
+
+QString writeCopyToPrivateFolder(int copyId, const QString &folder, const QString &name,
+                                 const CopyProgress &progress, QString *error)
+{
+    return kv::platform::writePrivateFile(folder, name, copyWriter(copyId, progress), error);
+}
+
+QString writeCopyToFolder(int copyId, const QString &folder, const QString &name, const CopyProgress &progress,
+                          QString *error)
+{
+    return kv::platform::writeFileInFolder(folder, name, copyWriter(copyId, progress), error);
 }
 
 QString copyName(int copyId)

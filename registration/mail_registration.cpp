@@ -237,8 +237,25 @@ QString alreadyRegisteredText(const QString &number)
     return QStringLiteral("Письмо уже зарегистрировано: рег. № %1.").arg(number);
 }
 
+bool mayRegisterLetters()
+{
+    const DataModule *dm = DataModule::instance();
+    return dm && (DataModule::isAdministratorRole(dm->roleName) ||
+                  dm->roleName.trimmed().compare(QLatin1String("Secretar"), Qt::CaseInsensitive) == 0);
+}
+
+bool checkMayRegisterLetters()
+{
+    if (mayRegisterLetters())
+        return true;
+    Messages::warning(QStringLiteral("Эта функция доступна только администратору и делопроизводителю."));
+    return false;
+}
+
 RegistrationCard *registerLetter(QWidget *owner, const Letter &letter, std::function<void(int)> registered)
 {
+    if (!checkMayRegisterLetters())
+        return nullptr;
     // The open card may hold a clerk's unsaved work: it is finished first.
     if (registrationCardSlot) {
         Messages::warning(QStringLiteral("Окно регистрации нового документа уже открыто!"));
@@ -288,6 +305,8 @@ RegistrationCard *registerLetter(QWidget *owner, const Letter &letter, std::func
 
 RegistrationCard *registerLetterFile(QWidget *owner, const QString &path)
 {
+    if (!checkMayRegisterLetters())
+        return nullptr;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Messages::error(QStringLiteral("Ошибка открытия файла! %1: %2").arg(path, file.errorString()));
@@ -305,6 +324,8 @@ RegistrationCard *registerLetterFile(QWidget *owner, const QString &path)
 
 RegistrationCard *registerLetterFromFile(QWidget *owner)
 {
+    if (!checkMayRegisterLetters())
+        return nullptr;
     const QString path = Messages::openFileName(QStringLiteral("Выберите письмо"), QString(),
                                                 QStringLiteral("Письма (*.eml)|*.eml|Все файлы (*.*)|*.*"));
     if (path.isEmpty())

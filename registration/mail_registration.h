@@ -51,9 +51,16 @@ QStringList describeLetterFill(const LetterFill &fill);
 std::optional<QString> registeredLetterNumber(const QString &key);
 QString alreadyRegisteredText(const QString &number);
 
+// Whether the login registers letters: those who register incoming documents, the
+// administrator and the secretary (the server's ADDVXOD and ADD_MAIL_DOC hold the same).
+bool mayRegisterLetters();
+// Says that the login does not register letters when it does not; whether it does.
+bool checkMayRegisterLetters();
+
 // Opens the card for a new incoming document filled from the letter. The addressee is
 // looked up by the sender's address, then by name; when neither is found the addressee
-// chooser opens (cancelled: the sender as the letter names him). A letter registered before
+// chooser opens (cancelled: the sender as the letter names him). A login that does not
+// register letters is told so and nothing opens. A letter registered before
 // is refused with a message and nothing opens (nullptr); so is a letter while a card is
 // open ("Окно регистрации нового документа уже открыто!"), whose work is never dropped.
 // `registered` runs after the registration with the new document's key.

@@ -225,6 +225,8 @@ MailboxSettings mailboxSettings()
 
 MailWindow *openMailWindow(QWidget *owner)
 {
+    if (!checkMayRegisterLetters())
+        return nullptr;
     if (!mailWindowSlot)
         mailWindowSlot = new MailWindow(owner, true);
     MailWindow *w = mailWindowSlot.data();

@@ -53,7 +53,8 @@ inline kv::windows::Slot<MailWindow> mailWindowSlot;
 
 namespace registration {
 
-// Opens (or brings forward) the mail window as a child of the main window and reads it.
+// Opens (or brings forward) the mail window as a child of the main window and reads it;
+// a login that does not register letters is told so (nullptr).
 MailWindow *openMailWindow(QWidget *owner);
 // The mailbox of the program parameters and the installation's password.
 kv::mail::MailboxSettings mailboxSettings();

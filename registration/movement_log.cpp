@@ -52,6 +52,8 @@ MovementLog::MovementLog(QWidget *owner, QWidget *panel) : WindowBase(owner, pan
 {
     build();
     m_refresh->setVisible(false);
+    // Embedded in the card there is nothing to close: the card's own close does it.
+    m_close->setVisible(false);
     finishCreation();
 }
 

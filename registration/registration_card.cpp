@@ -25,6 +25,7 @@
 #include "removal_offer.h"
 #include "movement_log.h"
 #include "name_keys.h"
+#include "nomenclature_tree.h"
 #include "outgoing_approval.h"
 #include "addressee_picker.h"
 #include "extra_addressees_window.h"
@@ -74,6 +75,21 @@ namespace {
 const QString kAlreadyOpen = QStringLiteral("Окно регистрации нового документа уже открыто!");
 const QString kNotFoundInRegistr = QStringLiteral("Внимание!!! ошибка нахождения записи из БД Registr");
 const QString kOutgoingNotFound = QStringLiteral("Внимание! Исходящий документ не найден!");
+
+// Whether a manager approved the outgoing document (it has an approval date); one the
+// secretary registered at once has none.
+bool approvedByManager(int id)
+{
+    DataModule *dm = DataModule::instance();
+    return dm->guarded([&] {
+        kv::fb::Statement st(dm->db, QStringLiteral("SELECT DAT_UTVERGDEN FROM ISXOD WHERE ID_REG = :ID"));
+        st.setParam(QStringLiteral("ID"), id);
+        st.execute(dm->readTr());
+        const bool approved = st.fetch() && !st.isNull(0);
+        st.close();
+        return approved;
+    });
+}
 const QString kIncoming = QStringLiteral("Входящий");
 const QString kOutgoing = QStringLiteral("Исходящий");
 
@@ -116,6 +132,41 @@ QToolButton *toolButton(const QString &text, const QString &hint, QWidget *paren
     return b;
 }
 
+// The case number: typed, or chosen from the nomenclature of cases with "...".
+QWidget *caseNumberEditor(QLineEdit *edit, QWidget *parent)
+{
+    QToolButton *choose = toolButton(QStringLiteral("..."), QStringLiteral("Выбрать из номенклатуры дел"), parent);
+    choose->setObjectName(QStringLiteral("chooseCaseNumber"));
+    QObject::connect(choose, &QToolButton::clicked, edit, [edit] {
+        try {
+            const std::optional<QString> path = books::chooseNomenclaturePath(edit->window());
+            if (!path || path->isEmpty())
+                return;
+            // Never cut: a number longer than the field takes is refused.
+            if (path->size() > edit->maxLength()) {
+                kv::platform::Messages::warning(QStringLiteral("Номер дела \"%1\" длиннее %2 знаков и не помещается в поле.")
+                                                    .arg(*path)
+                                                    .arg(edit->maxLength()));
+                return;
+            }
+            edit->setText(*path);
+            edit->setFocus();
+        } catch (const std::exception &e) {
+            DataModule::showError(e);
+        }
+    });
+    return withButton(edit, choose, parent);
+}
+
+// The line "Снял с контроля - " with its name: only on a document removed from control.
+void showFormRow(QWidget *field, bool on)
+{
+    field->setVisible(on);
+    if (auto *form = field->parentWidget() ? qobject_cast<QFormLayout *>(field->parentWidget()->layout()) : nullptr)
+        if (QWidget *caption = form->labelForField(field))
+            caption->setVisible(on);
+}
+
 // A side list of sections over a stack of panels.
 QWidget *sidePages(QListWidget *&sections, QStackedWidget *&panels, const QStringList &items,
                    const QList<QWidget *> &contents, QWidget *parent)
@@ -124,7 +175,8 @@ QWidget *sidePages(QListWidget *&sections, QStackedWidget *&panels, const QStrin
     auto *row = new QHBoxLayout(page);
     sections = new QListWidget(page);
     sections->addItems(items);
-    sections->setFixedWidth(250);
+    // As wide as its longest section name: every name is read whole.
+    sections->setFixedWidth(std::max(250, sections->sizeHintForColumn(0) + 2 * sections->frameWidth() + 8));
     panels = new QStackedWidget(page);
     for (QWidget *w : contents)
         panels->addWidget(w);
@@ -243,9 +295,10 @@ RegistrationCard::RegistrationCard(QWidget *owner, bool mdiChild) : WindowBase(o
             return;
         m_save->trigger();
     });
+    // Ctrl+1/2/3 turn the card's pages while the focus is in the card, not from other windows.
     for (int page = 1; page <= 3; ++page) {
         auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + page)), this, nullptr, nullptr,
-                                  Qt::ApplicationShortcut);
+                                  Qt::WidgetWithChildrenShortcut);
         connect(key, &QShortcut::activated, this, [this, page] { switchPage(page); });
     }
     finishCreation();
@@ -357,7 +410,7 @@ void RegistrationCard::buildIncomingPage()
     form->addRow(QStringLiteral("Исходящий номер док-та"), m_senderNumber);
     form->addRow(QStringLiteral("Дата создания документа"), withButton(m_senderDate, m_findDuplicates, about));
     form->addRow(QStringLiteral("Регистрационный номер"), m_incomingNumber);
-    form->addRow(QStringLiteral("Номер дела в номенклатуре"), m_incomingCaseNumber);
+    form->addRow(QStringLiteral("Номер дела в номенклатуре"), caseNumberEditor(m_incomingCaseNumber, about));
     form->addRow(QStringLiteral("Кол-во листов"), m_sheets);
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_appendixSheets);
     form->addRow(QStringLiteral("Наименование документа"), m_summary);
@@ -398,6 +451,7 @@ void RegistrationCard::buildIncomingPage()
     eform->addRow(m_executionPanel);
     m_removedBy = new QLabel(execution);
     eform->addRow(QStringLiteral("Снял с контроля - "), m_removedBy);
+    showFormRow(m_removedBy, false);
     cl->addWidget(execution);
 
     m_incomingNote = new QPlainTextEdit;
@@ -471,7 +525,7 @@ void RegistrationCard::buildOutgoingPage()
     m_recipient = lineEdit(kAddresseeLength, about);
     m_chooseRecipient = toolButton(QStringLiteral("..."), QStringLiteral("Выбрать из справочника"), about);
     form->addRow(QStringLiteral("Регистрационный номер"), m_outgoingNumber);
-    form->addRow(QStringLiteral("Номер дела по номенклатуре"), m_outgoingCaseNumber);
+    form->addRow(QStringLiteral("Номер дела по номенклатуре"), caseNumberEditor(m_outgoingCaseNumber, about));
     form->addRow(QStringLiteral("Регистрационный номер бланка:"), m_blankNumber);
     form->addRow(QStringLiteral("Кол-во листов"), m_outgoingSheets);
     form->addRow(QStringLiteral("Кол-во листов приложений"), m_outgoingAppendixSheets);
@@ -612,8 +666,13 @@ void RegistrationCard::clearEditors()
     m_outgoingNote->clear();
     for (QLabel *l : {m_primaryDocumentLabel, m_removedBy, m_controlInfo, m_executionState})
         l->clear();
+    showFormRow(m_removedBy, false);
     m_cancelRemoval->setVisible(false);
     m_controlDate->setEnabled(true);
+    m_author->setEnabled(true);
+    m_approver->setEnabled(true);
+    m_outgoingSummary->setReadOnly(false);
+    m_recipient->setReadOnly(false);
 }
 
 void RegistrationCard::setDetailsTab(int kind)
@@ -774,7 +833,10 @@ void RegistrationCard::showDocument(const StoredDocument &d)
             m_controlDate->setEnabled(false);
             dm->qIspoln_Sn_Kontr->setParam(QStringLiteral("ID"), d.incomingId);
             dm->qIspoln_Sn_Kontr->exec();
-            m_removedBy->setText(dm->qIspoln_Sn_Kontr->value(QStringLiteral("FIO")).toString());
+            const QString who = dm->qIspoln_Sn_Kontr->value(QStringLiteral("FIO")).toString();
+            const QString department = dm->qIspoln_Sn_Kontr->value(QStringLiteral("NAIM_PODRAZDELEN")).toString();
+            m_removedBy->setText(department.isEmpty() ? who : who + QStringLiteral(" (") + department + u')');
+            showFormRow(m_removedBy, true);
         }
         if (!d.parentRegistration.isNull()) {
             dm->qFind_NDOC_DAT_DOC->setParam(QStringLiteral("P_ID"), d.parentRegistration);
@@ -793,6 +855,23 @@ void RegistrationCard::showDocument(const StoredDocument &d)
         m_recipient->setText(d.addressee);
         selectName(m_approver, responsible);
         selectName(m_author, nameOf(dm->dsSp_Ispoln, QStringLiteral("SP_ISPOLN"), QStringLiteral("FIO"), d.author));
+        // Sent for approval, its author, approver and content are fixed until it is
+        // returned to its author; one the secretary registered at once stays his. The
+        // server holds the same (EDIT_ISXOD), and only the administrator corrects them.
+        bool fixed = false;
+        if (!DataModule::isAdministratorRole(dm->roleName)) {
+            const bool secretary = dm->roleName.compare(QLatin1String("Secretar"), Qt::CaseInsensitive) == 0;
+            const int state = d.approval.isNull() ? -1 : d.approval.toInt();
+            if (state == 0)
+                fixed = true;
+            else if (state == 1 || !d.number.isNull())
+                fixed = !secretary || approvedByManager(d.id);
+        }
+        m_author->setEnabled(!fixed);
+        m_approver->setEnabled(!fixed);
+        m_documentDate->setEnabled(!fixed);
+        m_outgoingSummary->setReadOnly(fixed);
+        m_recipient->setReadOnly(fixed);
         m_envelopePrice->setText(priceText(d.envelopePrice));
         m_stampPrice->setText(priceText(d.stampPrice));
         m_noticeCardPrice->setText(priceText(d.noticeCardPrice));

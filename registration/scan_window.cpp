@@ -51,23 +51,26 @@ ScanWindow::ScanWindow(QWidget *owner) : WindowBase(owner)
     m_cancelScan = add(QStringLiteral("Прервать"), QStringLiteral("Прервать сканирование"));
     m_store = add(QStringLiteral("Сохранить"), QStringLiteral("Сохранить в БД"));
     m_close = add(QStringLiteral("Закрыть"), QStringLiteral("Отмена (закрыть)"));
-    m_toolBar->addSeparator();
-    m_device = new QComboBox(m_toolBar);
+    // The scanner's settings on a row of their own: every control is shown whole.
+    auto *settings = new QToolBar(this);
+    settings->setObjectName(QStringLiteral("ScanSettings"));
+    m_device = new QComboBox(settings);
     m_device->setToolTip(QStringLiteral("Сканер"));
     m_device->setMinimumContentsLength(24);
-    m_mode = new QComboBox(m_toolBar);
+    m_mode = new QComboBox(settings);
     m_mode->addItems({QStringLiteral("Серый"), QStringLiteral("Цветной")});
     m_mode->setToolTip(QStringLiteral("Режим сканирования"));
-    m_depth = new QComboBox(m_toolBar);
+    m_depth = new QComboBox(settings);
     m_depth->addItem(QStringLiteral("1 бит"), 1);
     m_depth->addItem(QStringLiteral("8 бит"), 8);
     m_depth->addItem(QStringLiteral("16 бит"), 16);
     m_depth->setCurrentIndex(1);
     m_depth->setToolTip(QStringLiteral("Глубина цвета"));
-    m_trueSize = new QCheckBox(QStringLiteral("Истинный размер"), m_toolBar);
+    m_trueSize = new QCheckBox(QStringLiteral("Истинный размер"), settings);
     for (QWidget *w : std::initializer_list<QWidget *>{m_device, m_mode, m_depth, m_trueSize})
-        m_toolBar->addWidget(w);
+        settings->addWidget(w);
     layout->addWidget(m_toolBar);
+    layout->addWidget(settings);
 
     m_scroll = new QScrollArea(this);
     m_picture = new QLabel;

@@ -105,7 +105,9 @@ CopyTextRecognizer::CopyTextRecognizer()
     m_thread->setObjectName(QStringLiteral("copy text"));
     m_worker = new QObject;
     m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    // Freed on its own thread as that ends (~CopyTextRecognizer waits for it). A deferred
+    // delete posted then would never be delivered: the thread's event loop has ended.
+    connect(m_thread, &QThread::finished, m_thread, [worker = m_worker] { delete worker; }, Qt::DirectConnection);
     m_thread->start(QThread::LowPriority);
 }
 

@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-translations-l10n
   libgmime-3.0-dev libetpan-dev libxml2-dev libgnutls28-dev ca-certificates
   dovecot-imapd openssl
+  ccache help2man lintian
 )
 
 missing=()

@@ -9,6 +9,10 @@
 #   KV_BACKUP_DATABASE  the database path on the server (default /var/lib/firebird/3.0/data/korvest.fdb)
 #   KV_BACKUP_DIR       where the files go (default /var/backups/korvest; the server's
 #                       account must be able to write there, it writes the file)
+#
+# A copy holds every document: it is left readable by its owner alone (0600), and a
+# backup folder the script creates is closed to other users (0770, group of the server's
+# account, which writes the file).
 #   KV_BACKUP_KEEP      how many files to keep (default 14)
 #   KV_BACKUP_HOST      the server, host or host/port (default localhost)
 #   ISC_USER, ISC_PASSWORD  the account (default user SYSDBA; the password is required)
@@ -29,12 +33,22 @@ export ISC_USER=${ISC_USER:-SYSDBA}
 [ -n "${ISC_PASSWORD:-}" ] || { echo "Ошибка: не задан пароль (ISC_PASSWORD)" >&2; exit 1; }
 [[ "$keep" =~ ^[1-9][0-9]*$ ]] || { echo "Ошибка: KV_BACKUP_KEEP - целое число больше 0" >&2; exit 1; }
 
-mkdir -p "$dir"
+umask 077
+if [ ! -d "$dir" ]; then
+  mkdir -p "$dir"
+  # The server writes the copy as its own account: the folder is open to its group.
+  if [ -e "$database" ]; then
+    chgrp "$(stat -c %g "$database")" "$dir" 2>/dev/null && chmod 0770 "$dir"
+  fi
+fi
 name=$(basename "$database" .fdb)
 file="$dir/$name-$(date +%Y%m%d-%H%M%S).fbk"
 # The services manager: the server reads the database and writes the file itself.
 gbak -b -g -se "$host:service_mgr" "$database" "$file"
 [ -s "$file" ] || { echo "Ошибка: копия $file не создана" >&2; exit 1; }
+# The server creates the file with its own file mask: closed to all but its owner, and
+# so are the copies made before.
+chmod 0600 "$dir/$name"-*.fbk || echo "Внимание: копии в $dir не удалось закрыть для других пользователей" >&2
 echo "Резервная копия: $file"
 
 # Keep the newest $keep copies of this database.

@@ -2,15 +2,19 @@
 
 #include "dataset/dataset_model.h"
 #include "filter_row.h"
+#include "grid_fields.h"
 #include "grid_footer.h"
 #include "grid_header.h"
 #include "grid_view.h"
 #include "platform/ini_file.h"
 #include "wait_cursor.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -69,7 +73,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Sideways the grid moves by whole columns: the leftmost column is never shown cut
+    // under the row numbers.
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     m_view->setWordWrap(false);
     m_view->setCornerButtonEnabled(false);
     m_view->setTabKeyNavigation(false);
@@ -115,7 +121,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     frame->hide();
     m_detail = frame;
 
+    m_showKeysAction = new QAction(QStringLiteral("Показывать ключевые столбцы (ID)"), this);
+    m_showKeysAction->setObjectName(QStringLiteral("ShowKeyColumns"));
+    m_showKeysAction->setCheckable(true);
+    connect(m_showKeysAction, &QAction::toggled, this, &DataGrid::setKeyColumnsShown);
+
     connect(m_titles, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(m_titles, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        // A width the grid did not set itself (the user's drag) is kept from then on.
+        if (m_ownResize == 0 && size > 0 && !m_titles->isSectionHidden(column))
+            m_givenWidths.insert(fieldName(column));
+    });
     connect(m_titles, &QHeaderView::sectionResized, this, &DataGrid::relayoutOverlays);
     connect(m_titles, &QHeaderView::sectionMoved, this, &DataGrid::relayoutOverlays);
     connect(m_indicator, &QHeaderView::sectionResized, this, &DataGrid::relayoutOverlays);
@@ -185,6 +201,8 @@ void DataGrid::setDataset(Dataset *ds)
         m_dsConnections << connect(ds, &Dataset::afterOpen, this, &DataGrid::clearSelection);
         m_dsConnections << connect(ds, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
+    if (m_ds && m_ds->isActive() && m_ds->recordCount() > 0)
+        fitColumns();
     datasetCurrentChanged(ds ? ds->currentRow() : -1);
     selectionWasChanged();
 }
@@ -199,6 +217,8 @@ void DataGrid::datasetReset()
         clearSelection();
     hideDetailPanel();
     columnsChanged();
+    if (!m_fitted && m_ds && m_ds->isActive() && m_ds->recordCount() > 0)
+        fitColumns();
     m_footer->invalidate();
     m_indicator->viewport()->update();
     datasetCurrentChanged(m_ds ? m_ds->currentRow() : -1);
@@ -249,15 +269,31 @@ void DataGrid::resetColumns()
     for (int c = 0; c < columnCount(); ++c)
         m_columnFields << fieldName(c);
     m_hiddenWidths.clear();
-    // A new set of fields: field order, every column shown, widths from the fields.
+    m_givenWidths.clear();
+    m_wantedKeys.clear();
+    m_fitted = false;
+    // A new set of fields: field order, every column but the keys shown, widths from the
+    // fields until the rows come and the columns are fitted to them.
+    const QScopedValueRollback<int> own(m_ownResize, m_ownResize + 1);
     const QFontMetrics fm = m_view->fontMetrics();
+    int firstShown = -1;
     for (int c = 0; c < columnCount(); ++c) {
         if (m_titles->visualIndex(c) != c)
             m_titles->moveSection(m_titles->visualIndex(c), c);
+        const Field &f = m_ds->field(fieldOfColumn(c));
+        const int chars = defaultChars(f);
+        const int width = std::clamp(chars * fm.averageCharWidth() + 10, 30, 500);
         m_titles->showSection(c);
-        const int chars = defaultChars(m_ds->field(fieldOfColumn(c)));
-        m_titles->resizeSection(c, std::clamp(chars * fm.averageCharWidth() + 10, 30, 500));
+        m_titles->resizeSection(c, width);
+        if (isKeyColumnField(f) && !m_showKeys) {
+            m_wantedKeys.insert(f.name);
+            m_hiddenWidths[f.name] = width;
+            m_titles->hideSection(c);
+        } else if (firstShown < 0) {
+            firstShown = c;
+        }
     }
+    m_column = std::max(firstShown, 0);
     m_filterRow->setColumnCount(columnCount());
     if (m_filterApplied && m_ds) {
         m_filterApplied = false;
@@ -301,6 +337,8 @@ void DataGrid::setColumnWidth(int column, int width)
 {
     if (column < 0 || column >= columnCount())
         return;
+    m_givenWidths.insert(fieldName(column));
+    const QScopedValueRollback<int> own(m_ownResize, m_ownResize + 1);
     if (m_titles->isSectionHidden(column))
         m_hiddenWidths[fieldName(column)] = width;
     else
@@ -314,9 +352,20 @@ bool DataGrid::isColumnVisible(int column) const
 
 void DataGrid::setColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= columnCount() || visible == isColumnVisible(column))
+    if (column < 0 || column >= columnCount())
         return;
     const QString name = fieldName(column);
+    if (isKeyColumnField(m_ds->field(fieldOfColumn(column)))) {
+        if (visible)
+            m_wantedKeys.insert(name);
+        else
+            m_wantedKeys.remove(name);
+        if (visible && !m_showKeys)
+            return;
+    }
+    if (visible == isColumnVisible(column))
+        return;
+    const QScopedValueRollback<int> own(m_ownResize, m_ownResize + 1);
     if (visible) {
         m_titles->showSection(column);
         if (m_hiddenWidths.contains(name))
@@ -326,6 +375,81 @@ void DataGrid::setColumnVisible(int column, bool visible)
         m_titles->hideSection(column);
     }
     m_footer->invalidate();
+    relayoutOverlays();
+}
+
+bool DataGrid::isKeyColumnField(const Field &f) { return kv::widgets::isKeyField(f); }
+
+void DataGrid::setKeyColumnsShown(bool on)
+{
+    if (m_showKeysAction->isChecked() != on) {
+        const QSignalBlocker block(m_showKeysAction);
+        m_showKeysAction->setChecked(on);
+    }
+    if (m_showKeys == on)
+        return;
+    if (on) {
+        m_showKeys = true;
+        for (int c = 0; c < columnCount(); ++c)
+            if (m_wantedKeys.contains(fieldName(c)))
+                setColumnVisible(c, true);
+        return;
+    }
+    for (int c = 0; c < columnCount(); ++c)
+        if (isKeyColumnField(m_ds->field(fieldOfColumn(c))) && isColumnVisible(c)) {
+            setColumnVisible(c, false);
+            m_wantedKeys.insert(fieldName(c));
+        }
+    m_showKeys = false;
+}
+
+bool DataGrid::isColumnWidthGiven(int column) const { return m_givenWidths.contains(fieldName(column)); }
+
+void DataGrid::fitColumns()
+{
+    if (!m_ds || !m_model)
+        return;
+    const QScopedValueRollback<int> own(m_ownResize, m_ownResize + 1);
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int rows = std::min(m_model->rowCount(), 200);
+    const int cap = 45 * fm.averageCharWidth();
+    struct Fit {
+        int column, want, least;
+    };
+    std::vector<Fit> fits;
+    int fixed = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!isColumnVisible(c))
+            continue;
+        if (isColumnWidthGiven(c)) {
+            fixed += m_titles->sectionSize(c);
+            continue;
+        }
+        // The title whole in two lines, or in three when room is short; the values of the
+        // first rows up to a sensible width.
+        const QString title = columnTitle(c);
+        const int titleInTwo = m_titles->titleWidth(title, 2);
+        const int titleInThree = m_titles->titleWidth(title, 3);
+        int content = 0;
+        for (int r = 0; r < rows; ++r)
+            content = std::max(content, fm.horizontalAdvance(m_model->data(m_model->index(r, c)).toString()));
+        content = std::min(content + 14, cap);
+        const int want = std::max({titleInTwo, content, 30});
+        fits.push_back({c, want, std::min(want, std::max(titleInThree, 40))});
+    }
+    int total = 0, squeezable = 0;
+    for (const Fit &f : fits) {
+        total += f.want;
+        squeezable += f.want - f.least;
+    }
+    // Within the window where the titles allow: the wide contents give way first.
+    const int room = isVisible() ? m_view->viewport()->width() - fixed : 0;
+    const double squeeze =
+        room > 0 && total > room && squeezable > 0 ? std::min(1.0, double(total - room) / squeezable) : 0.0;
+    for (const Fit &f : fits)
+        m_titles->resizeSection(f.column, f.want - int((f.want - f.least) * squeeze));
+    // Fitted without the window's width: done again when the rows next come.
+    m_fitted = room > 0;
     relayoutOverlays();
 }
 
@@ -749,8 +873,17 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         const int column = m_titles->logicalIndexAt(pos);
         if (type == QEvent::MouseMove)
             emit mouseMovedOver(-1, column);
-        else if (rightUp && column >= 0 && pos.y() < m_titles->titleHeight())
-            emit titleRightClicked(column, me->globalPosition().toPoint());
+        else if (rightUp && column >= 0 && pos.y() < m_titles->titleHeight()) {
+            // A grid whose window has no title menu of its own offers the key columns.
+            if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::titleRightClicked))) {
+                emit titleRightClicked(column, me->globalPosition().toPoint());
+            } else {
+                auto *menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addAction(m_showKeysAction);
+                menu->popup(me->globalPosition().toPoint());
+            }
+        }
     } else if (watched == m_indicator->viewport() && type == QEvent::MouseMove) {
         emit mouseMovedOver(m_indicator->logicalIndexAt(pos), -1);
     }
@@ -762,6 +895,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 
 void DataGrid::saveLayout(kv::platform::IniFile &ini, const QString &section) const
 {
+    ini.writeBool(section, QStringLiteral("KeyColumns.Visible"), m_showKeys);
     for (int c = 0; c < columnCount(); ++c) {
         const QString name = fieldName(c);
         ini.writeInteger(section, layoutKey(name, "Index"), m_titles->visualIndex(c));
@@ -772,6 +906,8 @@ void DataGrid::saveLayout(kv::platform::IniFile &ini, const QString &section) co
 
 void DataGrid::restoreLayout(const kv::platform::IniFile &ini, const QString &section)
 {
+    if (ini.hasKey(section, QStringLiteral("KeyColumns.Visible")))
+        setKeyColumnsShown(ini.readBool(section, QStringLiteral("KeyColumns.Visible"), false));
     std::multimap<int, int> places; // stored position -> column
     for (int c = 0; c < columnCount(); ++c) {
         const QString name = fieldName(c);

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QKeyEvent;
 class QPainter;
 class QLineEdit;
@@ -69,6 +70,21 @@ public:
     void setCurrentColumn(int column);
     // The one height of every row (the detail panel's row adds the panel to it).
     int rowHeight() const;
+
+    // ---- fitting: a column nobody gave a width (a caller, a stored layout, the user's
+    // drag) is as wide as its title and the values of the first rows ask, and the columns
+    // together keep within the window as far as their titles allow. Done when the rows
+    // of a new set of fields first arrive; fitColumns() does it again (titles changed).
+    void fitColumns();
+    bool isColumnWidthGiven(int column) const;
+
+    // ---- internal keys (ID, ID_...): hidden unless the user shows them; a caller's
+    // setColumnVisible(true) on a key takes effect once they are shown.
+    static bool isKeyColumnField(const kv::data::Field &f);
+    bool keyColumnsShown() const { return m_showKeys; }
+    void setKeyColumnsShown(bool on);
+    // The checkable "Показывать ключевые столбцы (ID)" for a title menu.
+    QAction *showKeyColumnsAction() const { return m_showKeysAction; }
 
     // ---- selection: rows ticked in the row indicator, apart from the current row. Kept as
     // the dataset's bookmarks in the order they were ticked, so it survives sorting and
@@ -186,7 +202,14 @@ private:
     QWidget *m_settingName;
     QList<QMetaObject::Connection> m_dsConnections;
 
+    void fitLater();
     QStringList m_columnFields;       // field names of the model columns, to see a change
+    QSet<QString> m_givenWidths;      // by field name: widths not to fit
+    QSet<QString> m_wantedKeys;       // key fields to show once keys are shown
+    bool m_showKeys = false;
+    bool m_fitted = false;            // the rows of this set of fields were fitted
+    int m_ownResize = 0;              // the grid itself is sizing columns
+    QAction *m_showKeysAction;
     QHash<QString, int> m_hiddenWidths; // by field name
     QHash<QString, QColor> m_titleColors; // by field name
     QList<Bookmark> m_selected;

@@ -2,6 +2,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/dataset_model.h"
+#include "grid_fields.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -28,6 +29,18 @@ GridFooter::Kind GridFooter::kindOf(FieldType type)
     default:
         return Kind::None;
     }
+}
+
+GridFooter::Kind GridFooter::kindOf(const data::Field &f)
+{
+    const Kind byType = kindOf(f.type);
+    if (byType != Kind::Sum)
+        return byType;
+    // Whole numbers that are not amounts (registration numbers, keys, years) are counted.
+    const bool whole = f.type == FieldType::ftSmallint || f.type == FieldType::ftInteger;
+    if (whole && !isCountField(f) && !isByteSizeField(f) && f.displayFormat != QLatin1String("#,##0.00"))
+        return Kind::Count;
+    return Kind::Sum;
 }
 
 GridFooter::GridFooter(QHeaderView *titles, QHeaderView *indicator, QWidget *parent)
@@ -84,7 +97,7 @@ QString GridFooter::columnValue(int column) const
         return {};
     const data::Field &f = ds->field(fi);
     const int rows = ds->recordCount();
-    switch (kindOf(f.type)) {
+    switch (kindOf(f)) {
     case Kind::None:
         return {};
     case Kind::Count: {
@@ -109,7 +122,7 @@ QString GridFooter::columnValue(int column) const
     qint64 sum = 0;
     for (int r = 0; r < rows; ++r)
         sum += ds->value(r, fi).toLongLong();
-    return QString::number(sum);
+    return isByteSizeField(f) ? formatByteSize(sum) : QString::number(sum);
 }
 
 void GridFooter::paintEvent(QPaintEvent *)

@@ -17,12 +17,15 @@ namespace kv::widgets {
 // The footer line under the rows: a count or a sum per column.
 class GridFooter : public QWidget {
     Q_OBJECT
-    // Counts of values for text and dates, sums for numbers (money as "#,##0.00"), over
+    // Sums for amounts (money as "#,##0.00", fractions, 64-bit totals), counts (sheets,
+    // copies) and byte sizes (in КБ/МБ); for every other column the count of its values
+    // (text, dates, numbers such as registration numbers, which add up to nothing); over
     // the rows the dataset shows now. Values are computed when first asked for after a
     // change, so a hidden footer costs nothing.
 public:
     enum class Kind { None, Count, Sum };
     static Kind kindOf(data::FieldType type);
+    static Kind kindOf(const data::Field &field);
 
     GridFooter(QHeaderView *titles, QHeaderView *indicator, QWidget *parent);
 

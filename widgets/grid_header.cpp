@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 
@@ -44,6 +45,32 @@ void GridTitleHeader::setStripHeight(int h)
     m_stripHeight = h;
     updateGeometry();
     viewport()->update();
+}
+
+int GridTitleHeader::titleWidth(const QString &title, int lines) const
+{
+    QString text = title;
+    text.replace(u'|', u'\n');
+    const QFontMetrics fm = fontMetrics();
+    const int room = std::min(lines, kTitleLines) * fm.lineSpacing();
+    const int margins = 6 + kMarkWidth;
+    auto fits = [&](int width) {
+        return fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() <= room;
+    };
+    int longestWord = 0;
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, fm.horizontalAdvance(word));
+    int low = std::max(longestWord, 8), high = std::max(low, fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text).width());
+    if (!fits(high))
+        return high + margins; // more lines than there is room for: as wide as its longest line
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (fits(mid))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return high + margins;
 }
 
 QSize GridTitleHeader::sizeHint() const

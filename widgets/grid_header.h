@@ -30,6 +30,9 @@ public:
 
     // Height of the title part (three lines of text).
     int titleHeight() const { return m_titleHeight; }
+    // The least width of a column whose title (a "|" starts a line) is shown whole in at
+    // most `lines` lines, with room for a sort marker.
+    int titleWidth(const QString &title, int lines) const;
     // Height of the strip under the titles; 0 hides it.
     void setStripHeight(int h);
     int stripHeight() const { return m_stripHeight; }

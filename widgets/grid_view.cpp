@@ -1,5 +1,7 @@
 #include "grid_view.h"
 
+#include "grid_fields.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -9,6 +11,18 @@ namespace kv::widgets {
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
     return dataset() && !dataset()->filtered() && DatasetModel::canFetchMore(parent);
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole && dataset() && index.isValid()) {
+        const int fi = fieldOfColumn(index.column());
+        if (fi >= 0 && isByteSizeField(dataset()->field(fi))) {
+            const QVariant v = dataset()->value(index.row(), fi);
+            return v.isNull() ? QVariant(QString()) : QVariant(formatByteSize(v.toLongLong()));
+        }
+    }
+    return DatasetModel::data(index, role);
 }
 
 GridView::GridView(QWidget *parent) : QTableView(parent) {}
@@ -22,11 +36,25 @@ void GridView::setFooter(QWidget *footer, int height)
     updateGeometries();
 }
 
+void GridView::alignColumns()
+{
+    // Scrolled to the end, the table would show the last column at the right edge and the
+    // first one cut at the left, as if under the row numbers: a whole column starts there.
+    if (horizontalScrollMode() != ScrollPerItem || !model())
+        return;
+    QHeaderView *h = horizontalHeader();
+    const int before = h->offset();
+    h->setOffsetToSectionPosition(horizontalScrollBar()->value());
+    if (h->offset() != before)
+        viewport()->update();
+}
+
 void GridView::updateGeometries()
 {
     QScrollBar *bar = verticalScrollBar();
     const int keep = bar->value();
     QTableView::updateGeometries();
+    alignColumns();
     if (m_footer && m_footerHeight > 0) {
         const QRect vg = viewport()->geometry();
         const int left = verticalHeader()->isHidden() ? vg.left() : verticalHeader()->geometry().left();
@@ -43,6 +71,8 @@ void GridView::updateGeometries()
 void GridView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        alignColumns();
     emit contentsMoved();
 }
 

@@ -13,8 +13,10 @@ class GridModel : public data::DatasetModel {
     // While the dataset is filtered the grid works on the rows already fetched and
     // scrolling asks the server for no more.
 public:
+    // Byte sizes are shown in КБ and МБ.
     using DatasetModel::DatasetModel;
     bool canFetchMore(const QModelIndex &parent) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
 // The table view inside the grid, with room for a footer line and a key hook.
@@ -47,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void alignColumns();
     KeyHook m_keyHook;
     QWidget *m_footer = nullptr;
     int m_footerHeight = 0;

@@ -54,6 +54,11 @@ ReportWindow::ReportWindow(const QString &html, const QString &templateFile, QWi
     connect(zoomOut, &QPushButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
+    // No button answers Enter: printing is always a deliberate click.
+    for (QPushButton *b : {m_print, m_pdf, m_design, zoomIn, zoomOut, m_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {m_print, m_pdf, m_design, zoomIn, zoomOut})
         buttons->addWidget(b);

@@ -56,6 +56,30 @@ bool routeClose(QWidget *w, QEvent *event)
     return false;
 }
 
+// The end of a dialog (Escape, a button's accept or reject) on a window that is not a plain
+// dialog. QDialog would hide it, leaving a child window's frame empty or a panel blank: a
+// child window closes through the main window's close command instead (which ends it as a
+// dialog once it is marked closing), an embedded one stays. True when handled here.
+bool endWithoutHiding(QDialog *w, bool embedded, QMdiSubWindow *sub, int result)
+{
+    if (embedded) {
+        w->setResult(result);
+        return true;
+    }
+    if (!sub || w->property("kvClosing").toBool() || !MainFrame::instance())
+        return false;
+    w->setResult(result);
+    QPointer<QWidget> guard(w);
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard] {
+            if (guard && MainFrame::instance())
+                MainFrame::instance()->closeChildWindow(guard);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 // Whether the window's content takes all the room it is given both ways (a grid, a tree).
 bool growsBothWays(const QWidget *w)
 {
@@ -211,6 +235,12 @@ bool WindowBase::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void WindowBase::done(int result)
+{
+    if (!endWithoutHiding(this, m_mode == WindowMode::Embedded, m_sub, result))
+        QDialog::done(result);
+}
+
 void WindowBase::closeEvent(QCloseEvent *event)
 {
     if (m_mode == WindowMode::MdiChild && !m_sub && routeClose(this, event))
@@ -237,6 +267,12 @@ void ChildWindow::finishCreation()
             m_sub->show();
         }
     }
+}
+
+void ChildWindow::done(int result)
+{
+    if (!endWithoutHiding(this, !m_parentPanel.isNull(), m_sub, result))
+        QDialog::done(result);
 }
 
 bool ChildWindow::eventFilter(QObject *watched, QEvent *event)

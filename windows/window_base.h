@@ -40,6 +40,11 @@ public:
     // Writes the size and position now (also done when the window is destroyed).
     void storeLayout();
 
+    // Escape, "Отмена", "OK": a plain window ends as a dialog does; a child window of the
+    // main window closes through the main window's close command (never leaving an empty
+    // frame); an embedded window stays where it is.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +77,8 @@ public:
     // it returns; the caller hides and deletes it when the work is done.
     static QWidget *showWaitMessage(const QString &msg, const QColor &txColor, const QColor &bgColor,
                                 const QColor &bvColor);
+    // As WindowBase::done: a child window closes, an embedded one stays.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,11 @@
 #include "platform/messages.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::data {
 
@@ -69,6 +74,32 @@ bool runWithProgress(fb::ServiceManager &svc, ServiceProgress &progress, bool ca
     return !stopped;
 }
 
+// A backup holds every document of the organisation: its file is its owner's alone
+// (0600). The embedded engine writes it in this process, under the file mask set here
+// for the run; a server writes it as its own account, and a file that this user owns
+// afterwards (a server on this machine under the same account) is closed to others.
+// A server's own files are the server's to protect: its backup folder is closed to
+// other users (README).
+class PrivateFileMask {
+public:
+    PrivateFileMask() : m_previous(::umask(077)) {}
+    ~PrivateFileMask() { ::umask(m_previous); }
+    PrivateFileMask(const PrivateFileMask &) = delete;
+    PrivateFileMask &operator=(const PrivateFileMask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+void closeToOthers(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), st.st_mode & 0700);
+}
+
 // Closes the datasets and the connection; a connection that fails to close is dropped,
 // so nothing is left half open.
 void disconnectCompletely(DataModule &dm)
@@ -98,7 +129,7 @@ QString ServerLogin::serviceName() const
 
 QString proposedBackupName(const QDate &day)
 {
-    return QStringLiteral("Dolmar") + day.toString(QStringLiteral("dMMyyyy"));
+    return QStringLiteral("korvest") + day.toString(QStringLiteral("dMMyyyy"));
 }
 
 bool BackupDB(DataModule &dm, ServiceUi ui)
@@ -113,6 +144,8 @@ bool BackupDB(DataModule &dm, ServiceUi ui)
         return false;
     // Detached from, the server still writes the backup to its end: the run is watched
     // to its end, never stopped.
+    const PrivateFileMask mask;
+    const auto close = qScopeGuard([&] { closeToOthers(file); });
     return runWithProgress(svc, ui.progress, false, [&](const fb::ServiceManager::LineCallback &onLine) {
         svc.backup(dm.DataBasePath, file, onLine);
     });

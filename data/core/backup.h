@@ -57,7 +57,8 @@ inline constexpr const char *BackupSuffix = "*.fbk";
 // Page size of a restored database.
 inline constexpr int RestorePageSize = 4096;
 
-// "Dolmar" + day (no leading zero) + two-digit month + four-digit year.
+// "korvest" + day (no leading zero) + two-digit month + four-digit year: the program's
+// name, as the scheduled backups' files carry it.
 QString proposedBackupName(const QDate &day);
 
 // Backs up dm.DataBasePath to a file the user chooses, on the server the user logs

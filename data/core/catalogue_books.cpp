@@ -2,6 +2,8 @@
 // their history and register starts, addressees, departments, the nomenclature,
 // the organisation structure, standard resolutions, stamps and movement states.
 // Books are read in name order: windows walk them to fill drop-down lists.
+// Every change of a book goes through its procedures, which check the caller and keep
+// rows that are in use; no role writes a book's table itself.
 #include "data_catalogue.h"
 #include "data_module.h"
 
@@ -27,13 +29,13 @@ void DataCatalogue::createBooks()
 
     dsVid_Doc = make("dsVid_Doc", "SELECT ID, NAIM FROM VID_DOC ORDER BY NAIM");
     writes(dsVid_Doc, "EXECUTE PROCEDURE ADD_VID_DOC(:NAIM)", "EXECUTE PROCEDURE EDIT_VID_DOC(:ID, :NAIM)",
-           "DELETE FROM VID_DOC WHERE ID = :OLD_ID", "SELECT ID, NAIM FROM VID_DOC WHERE ID = :ID");
+           "EXECUTE PROCEDURE DELETE_VID_DOC(:OLD_ID)", "SELECT ID, NAIM FROM VID_DOC WHERE ID = :ID");
     dsVid_Doc->setGenerator("GEN_VID_DOC_ID");
     declare(dsVid_Doc, {"ID", "NAIM"}, {{"NAIM", "Вид документа"}});
 
     dsVid_post = make("dsVid_post", "SELECT ID, NAIM FROM VID_POST ORDER BY NAIM");
     writes(dsVid_post, "EXECUTE PROCEDURE ADD_VID_POST(:NAIM)", "EXECUTE PROCEDURE EDIT_VID_POST(:ID, :NAIM)",
-           "DELETE FROM VID_POST WHERE ID = :OLD_ID", "SELECT ID, NAIM FROM VID_POST WHERE ID = :ID");
+           "EXECUTE PROCEDURE DELETE_VID_POST(:OLD_ID)", "SELECT ID, NAIM FROM VID_POST WHERE ID = :ID");
     dsVid_post->setGenerator("GEN_VID_POST_ID");
     dsVid_post->setFetchAll(false);
     declare(dsVid_post, {"ID", "NAIM"}, {{"NAIM", "Вид корреспонденции"}});
@@ -49,7 +51,7 @@ void DataCatalogue::createBooks()
            ":ID_SP_ADRESAT, :D_NAZNACH, :D_SNAT, :D_NACH, :D_UVOLNEN)",
            "EXECUTE PROCEDURE EDIT_SP_ISPOLN(:ID, :FAM, :NAME, :OTCH, :D_ROGDEN, :ID_DOLGNOST, :ID_PODRAZDELEN, "
            ":ID_SP_ADRESAT, :D_NAZNACH, :D_SNAT, :D_NACH, :D_UVOLNEN)",
-           "DELETE FROM SP_ISPOLN WHERE ID = :OLD_ID",
+           "EXECUTE PROCEDURE DELETE_SP_ISPOLN(:OLD_ID)",
            "SELECT " + ispolnColumns + " FROM VIEW_SP_ISPOLN WHERE ID = :ID ORDER BY FAM");
     dsSp_Ispoln->setGenerator("GEN_SP_ISPOLN_ID", GenWhen::BeforePost);
     declare(dsSp_Ispoln, ispolnColumns.split(", "));
@@ -79,7 +81,7 @@ void DataCatalogue::createBooks()
 
     dsSp_Adresat = make("dsSp_Adresat", "SELECT ID, ADR, ADR_SMALL, ADRESS FROM SP_ADRESAT ORDER BY ADR");
     writes(dsSp_Adresat, "EXECUTE PROCEDURE ADD_SP_ADRESAT(:ADR, :ADRESS)",
-           "EXECUTE PROCEDURE EDIT_SP_ADRESAT(:ID, :ADR, :ADRESS)", "DELETE FROM SP_ADRESAT WHERE ID = :OLD_ID",
+           "EXECUTE PROCEDURE EDIT_SP_ADRESAT(:ID, :ADR, :ADRESS)", "EXECUTE PROCEDURE DELETE_SP_ADRESAT(:OLD_ID)",
            "SELECT ID, ADR, ADR_SMALL, ADRESS FROM SP_ADRESAT WHERE ID = :ID");
     // The book draws new row numbers from the generator of outgoing records; the key
     // of a new addressee is the one ADD_SP_ADRESAT gives.
@@ -141,7 +143,7 @@ void DataCatalogue::createBooks()
 
     dsSp_Mark = make("dsSp_Mark", "SELECT ID, NAIM, SUMM, KOL, OTMET FROM SP_MARK ORDER BY NAIM");
     writes(dsSp_Mark, "EXECUTE PROCEDURE ADD_SP_MARK(:NAIM, :SUMM, :KOL, :OTMET)",
-           "EXECUTE PROCEDURE EDIT_SP_MARK(:ID, :NAIM, :SUMM)", "DELETE FROM SP_MARK WHERE ID = :OLD_ID",
+           "EXECUTE PROCEDURE EDIT_SP_MARK(:ID, :NAIM, :SUMM)", "EXECUTE PROCEDURE DELETE_SP_MARK(:OLD_ID)",
            "SELECT ID, NAIM, SUMM, KOL, OTMET FROM SP_MARK WHERE ID = :ID");
     dsSp_Mark->setGenerator("GEN_SP_MARK_ID");
     declare(dsSp_Mark, {"ID", "NAIM", "SUMM", "KOL", "OTMET"}, {{"NAIM", "Наименование марки"}});

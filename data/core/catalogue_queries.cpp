@@ -22,9 +22,11 @@ void DataCatalogue::createQueries()
                              "SELECT i.FIO, i.NAIM_PODRAZDELEN FROM ISPOLN_DOC d "
                              "JOIN VIEW_SP_ISPOLN i ON i.ID = d.ISPOLN "
                              "WHERE d.ID = (SELECT MIN(d2.ID) FROM ISPOLN_DOC d2 WHERE d2.ID_REG = :ID)");
-    // Who removed the incoming record (VXOD.ID) from control: its newest movement of state 4.
+    // Who removed the incoming record (VXOD.ID) from control, and his department: its newest
+    // movement of state 4.
     qIspoln_Sn_Kontr = query("qIspoln_Sn_Kontr",
-                             "SELECT FIRST 1 i.FIO FROM MOVE_VXOD m LEFT JOIN SP_ISPOLN i ON i.ID = m.ID_SP_ISPOLN "
+                             "SELECT FIRST 1 i.FIO, i.NAIM_PODRAZDELEN FROM MOVE_VXOD m "
+                             "LEFT JOIN VIEW_SP_ISPOLN i ON i.ID = m.ID_SP_ISPOLN "
                              "WHERE m.ID_VXOD = :ID AND m.ID_ST_DOC = 4 ORDER BY m.ID DESC");
     qGet_Id_Kontrol = query("qGet_Id_Kontrol",
                             "SELECT FIRST 1 ID FROM KONTROL WHERE ID_REG = :P_ID AND DAT_KONTROL = :P_DAT_KONTROL "

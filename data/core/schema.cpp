@@ -134,8 +134,15 @@ int loadNonWorkingDays(fb::Attachment &att, const QString &path)
     return added;
 }
 
+QString startingBooksScript()
+{
+    return QDir(schemaDir()).filePath(QStringLiteral("seed/starting_books.sql"));
+}
+
 void fillDemoData(fb::Attachment &att, int documents, int seed, const ProgressLog &log)
 {
+    // The demo starts from the books every new organisation's database gets.
+    runScriptFile(att, startingBooksScript(), log);
     runScriptFile(att, QDir(schemaDir()).filePath(QStringLiteral("demo/demo_data.sql")), log);
     fb::Transaction tr(att, fb::Transaction::Kind::Update);
     tr.start();

@@ -33,7 +33,11 @@ QString nonWorkingDaysFile();
 // NON_WORKING_DAYS does not hold yet; a day already there keeps its note. Returns how
 // many were added. Run after the creation scripts and after the calendar upgrade.
 int loadNonWorkingDays(fb::Attachment &att, const QString &path = nonWorkingDaysFile());
-// Loads the demo generator and fills the database with `documents` documents.
+// seed/starting_books.sql: the reference books a new organisation's database starts with
+// (each filled only while empty).
+QString startingBooksScript();
+// Loads the starting books and the demo generator and fills the database with
+// `documents` documents.
 void fillDemoData(fb::Attachment &att, int documents, int seed = 1, const ProgressLog &log = {});
 
 } // namespace kv::data

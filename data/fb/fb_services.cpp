@@ -104,15 +104,27 @@ IService *ServiceManager::handle() const
     return m_svc;
 }
 
-// The server runs one action of a service attachment at a time, and its user service
-// one request at a time for all clients: a request that meets another still running is
-// refused as busy, so it is tried again for a short while.
+namespace {
+// How long an action waits for the previous one of the same attachment to end. The
+// server refuses to start an action while the last one has not finished ("Service is
+// currently busy"): its thread may still be writing the security database after its
+// result was read (seconds on a disk busy with other work), or stopped because the
+// output nobody reads any more filled its buffer.
+constexpr qint64 BusyWaitMs = 30000;
+
+bool isBusy(const Error &e)
+{
+    return e.serverCode() == isc_svc_in_use || e.message().contains(QLatin1String("currently busy"), Qt::CaseInsensitive);
+}
+} // namespace
+
 template <class Build>
 void ServiceManager::start(Build &&build)
 {
     IService *svc = handle();
     QElapsedTimer waited;
     waited.start();
+    unsigned pauseMs = 10;
     for (;;) {
         try {
             guarded([&] {
@@ -122,10 +134,28 @@ void ServiceManager::start(Build &&build)
             });
             return;
         } catch (const Error &e) {
-            if (!e.message().contains(QLatin1String("currently busy"), Qt::CaseInsensitive) || waited.elapsed() > 5000)
+            if (!isBusy(e) || waited.elapsed() > BusyWaitMs)
                 throw;
-            QThread::msleep(50);
         }
+        drainOutput();
+        QThread::msleep(pauseMs);
+        pauseMs = qMin(pauseMs * 2, 500u);
+    }
+}
+
+void ServiceManager::drainOutput()
+{
+    // A second's wait at most per call, so the caller's bound holds.
+    static const unsigned char timeout[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+    static const unsigned char items[] = {isc_info_svc_to_eof};
+    std::vector<unsigned char> buf(AnswerSize);
+    try {
+        guarded([&] {
+            m_svc->query(&status(), sizeof timeout, timeout, sizeof items, items, static_cast<unsigned>(buf.size()),
+                         buf.data());
+        });
+    } catch (const Error &) {
+        // The previous action's own error: its caller has had it already.
     }
 }
 
@@ -144,8 +174,13 @@ void ServiceManager::readLines(const LineCallback &onLine)
         if (*p != isc_info_svc_line)
             throw Error::client(QStringLiteral("Неожиданный ответ менеджера сервисов: %1").arg(*p));
         const unsigned len = readLength(p + 1, 2);
-        if (len == 0)
+        // An empty line is the end only when the service says nothing more follows.
+        const unsigned char after = p[3 + len];
+        if (len == 0) {
+            if (after == isc_info_data_not_ready || after == isc_info_svc_timeout)
+                continue;
             return; // the service has finished
+        }
         const QString line = QString::fromUtf8(reinterpret_cast<const char *>(p + 3), qsizetype(len));
         if (onLine && !onLine(line))
             return;

@@ -61,9 +61,13 @@ public:
 
 private:
     Firebird::IService *handle() const;
-    // Starts an action built by build() on an SPB_START builder.
+    // Starts an action built by build() on an SPB_START builder. While the previous action
+    // of this attachment has not ended, its unread output is drained and the start tried
+    // again, for a bounded time; then the server's "busy" error is thrown.
     template <class Build>
     void start(Build &&build);
+    // Reads and drops what the previous action still has to say (a second at most).
+    void drainOutput();
     // Reads isc_info_svc_line until the empty line that ends the output.
     void readLines(const LineCallback &onLine);
     // Reads the whole isc_info_svc_get_users answer.

@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <cmath>
@@ -510,6 +511,12 @@ void Statement::fillInput(Transaction &tr)
                 break;
             }
             case SQL_BLOB: {
+                if (v.metaType() == QMetaType::fromType<BlobId>()) {
+                    // Written before, streamed (writeBlob of a device).
+                    const BlobId id = v.value<BlobId>();
+                    std::memcpy(data, &id, sizeof id);
+                    break;
+                }
                 const bool text = c.subType == 1 && v.metaType().id() != QMetaType::QByteArray;
                 const QByteArray bytes = text ? v.toString().toUtf8() : v.toByteArray();
                 const BlobId id = writeBlob(tr, bytes, c.subType == 1);
@@ -736,32 +743,136 @@ QString Statement::plan(bool detailed) const
     });
 }
 
+namespace {
+
+// The blob's whole length as the server keeps it (0 when it does not say).
+qint64 blobLength(IBlob *blob, ThrowStatusWrapper &st)
+{
+    const unsigned char items[] = {isc_info_blob_total_length};
+    unsigned char buffer[32] = {};
+    blob->getInfo(&st, sizeof items, items, sizeof buffer, buffer);
+    if (buffer[0] != isc_info_blob_total_length)
+        return 0;
+    const auto len = static_cast<short>(isc_portable_integer(buffer + 1, 2));
+    return isc_portable_integer(buffer + 3, len);
+}
+
+// Reads the blob segment by segment into sink(data, length).
+template <class Sink>
+void readSegments(Transaction &tr, BlobId id, qint64 *total, Sink &&sink)
+{
+    auto &st = status();
+    ISC_QUAD quad;
+    std::memcpy(&quad, &id, sizeof quad);
+    IBlob *blob = tr.attachment().handle()->openBlob(&st, tr.handle(), &quad, 0, nullptr);
+    QByteArray seg(kSegment, Qt::Uninitialized);
+    try {
+        if (total)
+            *total = blobLength(blob, st);
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(&st, kSegment, seg.data(), &got);
+            if (r == IStatus::RESULT_NO_DATA)
+                break;
+            if (!sink(seg.constData(), got)) {
+                blob->close(&st);
+                return;
+            }
+        }
+        blob->close(&st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+}
+
+} // namespace
+
 QByteArray Statement::readBlob(Transaction &tr, BlobId id)
 {
     QByteArray out;
     if (id.isNull())
         return out;
     guarded([&] {
+        qint64 total = 0;
+        bool reserved = false;
+        readSegments(tr, id, &total, [&](const char *data, unsigned len) {
+            // One allocation of the whole length: no copies while it grows.
+            if (!reserved && total > 0 && total < std::numeric_limits<int>::max())
+                out.reserve(static_cast<qsizetype>(total));
+            reserved = true;
+            out.append(data, len);
+            return true;
+        });
+    });
+    return out;
+}
+
+bool Statement::readBlob(Transaction &tr, BlobId id, QIODevice &sink, const BlobProgress &progress)
+{
+    if (id.isNull())
+        return true;
+    bool stopped = false;
+    QString writeError;
+    guarded([&] {
+        qint64 done = 0;
+        readSegments(tr, id, nullptr, [&](const char *data, unsigned len) {
+            if (sink.write(data, len) != qint64(len)) {
+                writeError = sink.errorString();
+                return false;
+            }
+            done += len;
+            stopped = progress && !progress(done);
+            return !stopped;
+        });
+    });
+    if (!writeError.isEmpty())
+        throw Error::client(QStringLiteral("Ошибка записи файла: %1").arg(writeError));
+    return !stopped;
+}
+
+bool Statement::writeBlob(Transaction &tr, QIODevice &source, BlobId *id, const BlobProgress &progress)
+{
+    *id = {};
+    bool stopped = false;
+    QString readError;
+    guarded([&] {
         auto &st = status();
-        ISC_QUAD quad;
-        std::memcpy(&quad, &id, sizeof quad);
-        IBlob *blob = tr.attachment().handle()->openBlob(&st, tr.handle(), &quad, 0, nullptr);
+        ISC_QUAD quad{};
+        IBlob *blob = tr.attachment().handle()->createBlob(&st, tr.handle(), &quad, 0, nullptr);
         QByteArray seg(kSegment, Qt::Uninitialized);
+        qint64 done = 0;
         try {
             for (;;) {
-                unsigned got = 0;
-                const int r = blob->getSegment(&st, kSegment, seg.data(), &got);
-                if (r == IStatus::RESULT_NO_DATA)
+                const qint64 got = source.read(seg.data(), kSegment);
+                if (got < 0) {
+                    readError = source.errorString();
                     break;
-                out.append(seg.constData(), got);
+                }
+                if (got == 0 && source.atEnd())
+                    break;
+                if (got > 0)
+                    blob->putSegment(&st, static_cast<unsigned>(got), seg.constData());
+                done += got;
+                if (progress && !progress(done)) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (stopped || !readError.isEmpty()) {
+                blob->cancel(&st);
+                return;
             }
             blob->close(&st);
         } catch (...) {
             blob->release();
             throw;
         }
+        std::memcpy(static_cast<void *>(id), &quad, sizeof *id);
     });
-    return out;
+    if (!readError.isEmpty())
+        throw Error::client(QStringLiteral("Ошибка чтения файла: %1").arg(readError));
+    return !stopped;
 }
 
 BlobId Statement::writeBlob(Transaction &tr, const QByteArray &data, bool text)

@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 namespace Firebird {
 class IStatement;
@@ -35,11 +38,15 @@ struct Column {
     bool isTextBlob() const { return isBlob() && subType == 1; }
 };
 
-// A blob id as it travels in messages.
+// A blob id as it travels in messages. A blob written on its own (writeBlob) goes into
+// a statement as a parameter value: QVariant::fromValue(id).
 struct BlobId {
     quint32 high = 0, low = 0;
     bool isNull() const { return !high && !low; }
 };
+
+// How far a streamed blob has come, in bytes; return false to stop it.
+using BlobProgress = std::function<bool(qint64 done)>;
 
 class Statement {
 public:
@@ -99,6 +106,11 @@ public:
 
     static QByteArray readBlob(Transaction &tr, BlobId id);
     static BlobId writeBlob(Transaction &tr, const QByteArray &data, bool text);
+    // Streamed in segments, never held whole: a binary blob from source (to its end),
+    // and a blob into sink. False when progress stopped it (the blob written so far is
+    // cancelled; the sink keeps what it got). Read and write errors of the device throw.
+    static bool writeBlob(Transaction &tr, QIODevice &source, BlobId *id, const BlobProgress &progress = {});
+    static bool readBlob(Transaction &tr, BlobId id, QIODevice &sink, const BlobProgress &progress = {});
 
 private:
     void buildInput();
@@ -127,3 +139,5 @@ private:
 qint64 generatorValue(Transaction &tr, const QString &generator, qint64 step = 1);
 
 } // namespace kv::fb
+
+Q_DECLARE_METATYPE(kv::fb::BlobId)

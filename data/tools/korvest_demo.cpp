@@ -1,10 +1,9 @@
 // Creates a demo database and fills it with reference books and documents;
 // with --report it times the notification counts and journals on it.
+#include "core/demo_workstation.h"
 #include "core/schema.h"
 #include "core/workstation.h"
 #include "fb/fb_statement.h"
-#include "platform/ini_file.h"
-#include "platform/registry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -166,13 +165,11 @@ int main(int argc, char **argv)
         }
         if (cl.isSet(QStringLiteral("setup"))) {
             const QString dir = QFileInfo(cl.value(QStringLiteral("setup"))).absoluteFilePath();
-            QDir().mkpath(dir);
-            platform::IniFile ini(data::WorkstationSettings::setupIniPath(dir));
-            ini.writeString(QStringLiteral("BaseSetting"), QStringLiteral("Server"), QString());
-            ini.writeString(QStringLiteral("BaseSetting"), QStringLiteral("DataBasePath"), path);
-            platform::writeUserValue(QStringLiteral("LocalDataPath"), dir);
-            data::installReports(dir);
-            say(QStringLiteral("Настройки рабочего места записаны в %1").arg(ini.path()));
+            if (!data::writeWorkstationSettings(dir, QString(), path)) {
+                std::fprintf(stderr, "%s\n", QStringLiteral("Не удалось записать настройки рабочего места в %1").arg(dir).toUtf8().constData());
+                return 1;
+            }
+            say(QStringLiteral("Настройки рабочего места записаны в %1").arg(data::WorkstationSettings::setupIniPath(dir)));
         }
     } catch (const fb::Error &e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());

@@ -44,6 +44,9 @@ QStringList conditionWords(StoredFieldType type)
                 "не меньше", "из перечня", "вне перечня", "в диапазоне", "вне диапазона"};
     if (type == ftBlob)
         return {kNoCondition, "содержит", "из перечня"};
+    // Long text (a copy's recognised text, notes): searched for words in it.
+    if (type == ftMemo || type == ftFmtMemo)
+        return {kNoCondition, "пусто", "не пусто", "содержит", "не содержит"};
     return {};
 }
 
@@ -65,7 +68,7 @@ QString columnHint(int column)
     case colGroup: return QStringLiteral("Признак включения поля в результат запроса");
     case colOrderBy: return QStringLiteral("Признак сортировки по данному полю");
     case colGroupBy: return QStringLiteral("Признак группировки по данному полю");
-    case colWhere: return QStringLiteral("вырианты условия для поиска для каждого из полей");
+    case colWhere: return QStringLiteral("варианты условия для поиска для каждого из полей");
     case colValues:
         return QStringLiteral("Введите значения полей, для которых выбраны условия для поиска (для условий поиска "
                               "\"из перечня\", \"в диапазоне\" значения вводятся через символ \"/\")");

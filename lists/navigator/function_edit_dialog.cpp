@@ -11,7 +11,7 @@ FunctionEditDialog::FunctionEditDialog(const QString &text, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("fEdit_NavFunc"));
-    setWindowTitle(QStringLiteral("Редактирование параматра"));
+    setWindowTitle(QStringLiteral("Редактирование параметра"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     auto *layout = new QVBoxLayout(this);
     m_functionEdit = new QLineEdit(text, this);

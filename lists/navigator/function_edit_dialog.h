@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-// "Редактирование параматра": one line of text with OK and Cancel.
+// "Редактирование параметра": one line of text with OK and Cancel.
 class FunctionEditDialog : public QDialog {
     Q_OBJECT
 public:

@@ -405,6 +405,7 @@ void QueryNavigator::loadStoredDefault(bool fromCreation)
     }
     if (const auto failure = kv::nav::loadStoredDefault(m_nastrGrid, gr, *m_grid, m_prop))
         throw NavError(*failure);
+    m_ownWidths = false;
     setSettingName(kDefaultName);
 }
 
@@ -485,6 +486,7 @@ void QueryNavigator::loadSavedSetting(int index)
     }
     m_prop = std::move(prop);
     m_loaded << pqr;
+    m_ownWidths = true;
     setSettingName(name);
 }
 
@@ -684,12 +686,14 @@ void QueryNavigator::rebuildColumns()
         if (col < 0)
             continue;
         m_listGrid->setColumnVisible(col, true);
-        if (rec->width > 0)
+        if (rec->width > 0 && m_ownWidths)
             m_listGrid->setColumnWidth(col, rec->width);
         if (!columns[n].visible)
             m_listGrid->setColumnVisible(col, false);
     }
     emit m_listGrid->model()->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_listGrid->columnCount() - 1));
+    // The titles are the settings' now: the columns nobody sized fit them and the rows.
+    m_listGrid->fitColumns();
 }
 
 void QueryNavigator::writeErrorFiles(const QString &sql) const
@@ -718,6 +722,8 @@ void QueryNavigator::storeColumnWidths()
             const int width = m_listGrid->columnWidth(col);
             if (width != rec->width)
                 rec->width = width;
+            if (m_listGrid->isColumnWidthGiven(col))
+                m_ownWidths = true;
         }
     } catch (const std::exception &) {
         throw NavError(QStringLiteral("Ошибка изменения ширины столбцов таблицы данных! Перезапустите программу!!!"));

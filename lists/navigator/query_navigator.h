@@ -134,6 +134,9 @@ public:
     void setParamQuery(const QueryParameters &params) { m_params = params; }
     int m_id = 0;
     bool m_hasDefault = false;
+    // The widths of the field settings are the user's (a saved setting, or columns he
+    // sized); the stored default's are only a starting point and the list fits its columns.
+    bool m_ownWidths = false;
     bool m_gridDetached = false; // a failed query took the list grid off the dataset
     kv::nav::NavSettingsStore m_store;
     kv::nav::ConditionGrid *m_grid = nullptr;

@@ -97,6 +97,57 @@ private slots:
         QCOMPARE(w.grid()->currentIndex().row(), m->rowCount() > 1 ? 1 : 0);
     }
 
+    // A value is checked against its parameter before it is written: refused with what
+    // is expected, the stored value kept; one that fits is written.
+    void valuesCheckedByTypeAndRange_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty: written
+        QTest::newRow("days: text") << "oznakom_time" << "abc" << "целое число дней от 0 до 365";
+        QTest::newRow("days: negative") << "oznakom_time" << "-1" << "целое число дней от 0 до 365";
+        QTest::newRow("days: too many") << "oznakom_time" << "366" << "целое число дней от 0 до 365";
+        QTest::newRow("days: fits") << "oznakom_time" << "10" << "";
+        QTest::newRow("export: 2") << "Export_proc" << "2" << "1 - в OO Calc, 0 - в EXCEL";
+        QTest::newRow("export: fits") << "Export_proc" << "1" << "";
+        QTest::newRow("work days: yes") << "Kontrol_Work_Days" << "да" << "1 - да, 0 - нет";
+        QTest::newRow("copy size: over") << "Max_Size_File_Doc" << "2048" << "от 0 до 1024";
+        QTest::newRow("copy size: fraction") << "Max_Size_File_Doc" << "1,5" << "от 0 до 1024";
+        QTest::newRow("copy size: none") << "Max_Size_File_Doc" << "" << "";
+        QTest::newRow("tax number: 11 digits") << "INN" << "77000000091" << "10 или 12 цифр";
+        QTest::newRow("tax number: fits") << "INN" << "770000000912" << "";
+        QTest::newRow("mail port: 0") << "Mail_Port" << "0" << "от 1 до 65535";
+        QTest::newRow("mail port: over") << "Mail_Port" << "65536" << "от 1 до 65535";
+        QTest::newRow("mail port: text") << "Mail_Port" << "imaps" << "от 1 до 65535";
+        QTest::newRow("mail port: fits") << "Mail_Port" << "993" << "";
+        QTest::newRow("mail port: none") << "Mail_Port" << "" << "";
+        QTest::newRow("mail protection: 3") << "Mail_TLS" << "3" << "1 - SSL/TLS, 2 - STARTTLS, 0 - нет";
+        QTest::newRow("mail protection: fits") << "Mail_TLS" << "2" << "";
+        QTest::newRow("template: outside") << "Print_Vxod" << "/../../etc/passwd" << "без \"..\"";
+        QTest::newRow("template: no separator") << "Print_Vxod" << "reports/x.html" << "начинающийся с \"/\"";
+        QTest::newRow("template: fits") << "Print_Vxod" << "/reports/reestr_vxod.html" << "";
+    }
+    void valuesCheckedByTypeAndRange()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        m_dm->roleName = "Admin";
+        ParamsWindow w(nullptr, false);
+        ParamsModel *m = w.model();
+        const int row = rowOf(m, name);
+        QVERIFY(row >= 0);
+        const QString before = stored(name);
+        ScriptedMessages msgs;
+        if (!refusal.isEmpty())
+            msgs.expect(kv::platform::Messages::Kind::Warning, refusal);
+        QCOMPARE(m->setData(m->index(row, ParamsModel::ValueColumn), value), refusal.isEmpty());
+        QCoreApplication::processEvents(); // the reason comes once the editor is gone
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QCOMPARE(stored(name), refusal.isEmpty() ? value : before);
+        QCOMPARE(kv::admin::parameterValueProblem(name, value).isEmpty(), refusal.isEmpty());
+    }
+
     void othersSeeReadOnly_data()
     {
         QTest::addColumn<QString>("role");

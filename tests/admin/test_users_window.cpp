@@ -87,6 +87,23 @@ private slots:
         m_dm.reset();
     }
 
+    // The roles offered are those the database defines, read from it, not a fixed list.
+    void rolesAreTheDatabasesOwn()
+    {
+        exec("CREATE ROLE ARCHIVIST");
+        {
+            UsersWindow w(*m_dm, m_login, kv::app::loginBeforeConnect());
+            QStringList offered;
+            for (int i = 0; i < w.m_roles->count(); ++i)
+                offered << w.m_roles->item(i)->text();
+            QCOMPARE(offered, (QStringList{"ADMIN", "ARCHIVIST", "RESOL", "SECRETAR", "USER"}));
+        }
+        kv::admin::setRoleGranted(*m_dm, "CLERKX", "ARCHIVIST", true);
+        QCOMPARE(kv::admin::grantedRoles(*m_dm, "CLERKX"), QStringList{"ARCHIVIST"});
+        exec("DROP ROLE ARCHIVIST");
+        QVERIFY_THROWS_EXCEPTION(kv::fb::Error, kv::admin::setRoleGranted(*m_dm, "CLERKX", "ARCHIVIST", true));
+    }
+
     // A wrong administrator password leaves the program on its previous connection,
     // with its datasets open, and says so afterwards.
     void wrongAdministratorPassword()
@@ -203,6 +220,12 @@ private slots:
         w.addUser();
         QVERIFY(row(w, "TEMPUSER"));
         w.selectLogin("TEMPUSER");
+        // Petrov's employee is not linked to a second login either.
+        w.m_chooseEmployee = [] { return std::optional<qint64>(91); };
+        msgs.expect(Messages::Kind::Warning, "Сотрудник уже связан с пользователем БД PETROV");
+        w.linkEmployee();
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(!kv::admin::linkedEmployee(*m_dm, "TEMPUSER").isValid());
         w.unlinkEmployee();
         QCOMPARE(kv::admin::linkedEmployee(*m_dm, "PETROV").toLongLong(), 91);
         msgs.expectQuestion(Messages::Answer::Yes, "Вы действительно хотите удалить выбранного пользователя?");

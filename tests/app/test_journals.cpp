@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QtTest>
 
 using kv::data::Dataset;
@@ -231,6 +232,9 @@ private slots:
         const int dateColumn = detail->m_grid->columnOfField("DAT_ISPOLN");
         QVERIFY(dateColumn >= 0);
         QCOMPARE(detail->m_grid->columnTitle(dateColumn), QString("Дополнительный контроль|Дата контроля документа"));
+        // Each of its two lines is read whole: the column is as wide as the longer one.
+        const QFontMetrics titleFont = detail->m_grid->view()->horizontalHeader()->fontMetrics();
+        QVERIFY(detail->m_grid->columnWidth(dateColumn) > titleFont.horizontalAdvance("Дополнительный контроль"));
         QVERIFY(!detail->m_toolBar->isVisible());
         // Dates shown as in every list.
         const QString shownDate = detail->m_grid->view()->model()->index(0, dateColumn).data().toString();

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include "core/workstation.h"
+#include <QCheckBox>
 #include <QtTest>
 
 using kv::data::DataModule;
@@ -164,6 +167,40 @@ private slots:
         QCOMPARE(d.m_server->text(), QString());
     }
 
+    // The server and database given on the command line are what the dialog shows; they
+    // go into setup.ini only when the user ticks "Запомнить сервер и базу данных".
+    void commandLineConnection()
+    {
+        m_env.writeSetup("localhost", "\\.", "[user]\nLogin=SEC\nRule=Secretar\n");
+        kv::data::WorkstationSettings::overrideConnection(m_serverName, m_db);
+        auto restore = qScopeGuard([] { kv::data::WorkstationSettings::overrideConnection(QString(), QString()); });
+        DataModule dm;
+        for (bool remember : {false, true}) {
+            LoginDialog d(dm);
+            QCOMPARE(d.m_server->text(), m_serverName);
+            QCOMPARE(d.m_database->text(), m_db);
+            QCOMPARE(dm.DataBasePath, m_db);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.m_connectionSettings->click();
+            QVERIFY(d.m_rememberConnection->isVisible());
+            QVERIFY(!d.m_rememberConnection->isChecked());
+            d.m_rememberConnection->setChecked(remember);
+            d.m_password->setText("pwSEC");
+            d.m_ok->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(iniValue("BaseSetting", "Server"), remember ? m_serverName : QString("localhost"));
+            QCOMPARE(iniValue("BaseSetting", "DataBasePath"), remember ? m_db : QString("\\."));
+            QCOMPARE(iniValue("user", "Login"), QString("SEC"));
+        }
+        // Without a command line the box is not offered.
+        kv::data::WorkstationSettings::overrideConnection(QString(), QString());
+        LoginDialog plain(dm);
+        plain.show();
+        plain.m_connectionSettings->click();
+        QVERIFY(!plain.m_rememberConnection->isVisible());
+    }
+
     // Each role logs in through the login, and gets what the role may do and no more;
     // a role the server did not grant is refused.
     void roleCases_data()
@@ -284,6 +321,52 @@ private slots:
         m_env.writeSetup("", m_db);
         DataModule embedded;
         QVERIFY(!kv::app::startsWithLogin(embedded));
+    }
+
+    // A workstation that stores the administrator's password still starts each clerk
+    // under his own login and role: the session the server sees is his, not SYSDBA's,
+    // and the server's checks hold for him.
+    void storedAdministratorPasswordIsNotTheSession()
+    {
+        m_env.writeSetup(m_serverName, m_db);
+        qputenv("ISC_PASSWORD", m_server.password().toUtf8());
+        const auto forget = qScopeGuard([] { qunsetenv("ISC_PASSWORD"); });
+        {
+            DataModule dm;
+            QVERIFY(kv::app::startsWithLogin(dm));
+        }
+        int asked = 0;
+        LoginDialog::setExecHook([&](LoginDialog &d) {
+            ++asked;
+            d.m_login->setText("USR");
+            d.m_password->setText("pwUSR");
+            d.m_role->setCurrentIndex(3);
+            d.accept();
+            return d.result();
+        });
+        kv::app::StartupHooks hooks;
+        hooks.runLoop = false;
+        QString user, role, refusal;
+        hooks.mainWindowShown = [&](QMainWindow *) {
+            DataModule &dm = *DataModule::instance();
+            kv::data::UnitOfWork uow(dm);
+            kv::fb::Statement s(dm.db, "SELECT CURRENT_USER, CURRENT_ROLE FROM RDB$DATABASE");
+            uow.exec(s);
+            if (s.fetch()) {
+                user = s.value(0).toString().trimmed();
+                role = s.value(1).toString().trimmed();
+            }
+            s.close();
+            uow.commit();
+            refusal = tryStatement(dm, "UPDATE PARAMS SET VALUE_PARAM = VALUE_PARAM WHERE NAME = 'Ver_DB'");
+        };
+        ScriptedMessages msgs;
+        QCOMPARE(kv::app::runStartup(hooks), 0);
+        QCOMPARE(asked, 1);
+        QCOMPARE(user, QString("USR"));
+        QCOMPARE(role, QString("USER"));
+        QVERIFY2(refusal.contains("no permission", Qt::CaseInsensitive), qPrintable(refusal));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "data_grid.h"
 #include "fb/fb_statement.h"
+#include "mail_registration.h"
 #include "mail_window.h"
 #include "main_window.h"
 #include "platform/scripted_messages.h"
@@ -71,14 +72,28 @@ private slots:
             delete registrationCardSlot.data();
     }
 
-    // One field a line, the copies with their sizes; no display, no database, no settings.
-    void parseMailWithoutDisplay()
+    // One field a line, the copies with their sizes; no database, no settings, and none
+    // made (a user's first start would make the demo database); with a display or without.
+    void parseMail_data()
     {
+        QTest::addColumn<bool>("display");
+        QTest::newRow("no display") << false;
+        QTest::newRow("display") << true;
+    }
+    void parseMail()
+    {
+        QFETCH(bool, display);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             env.remove(name);
-        env.insert("XDG_CONFIG_HOME", m_env.path("no-config"));
+        if (display)
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString config = m_env.path(display ? "no-config-display" : "no-config");
+        const QString data = m_env.path(display ? "no-data-display" : "no-data");
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("KV_MESSAGES", "stderr");
         p.setProcessEnvironment(env);
         p.start(KV_PROGRAM, {"--parse-mail", samplePath("nested_multipart.eml")});
         QVERIFY(p.waitForFinished(30000));
@@ -98,6 +113,25 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardOutput().isEmpty());
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("не прочитано"));
+        QVERIFY(!QFileInfo::exists(data + "/korvest"));
+        QVERIFY(!QFileInfo::exists(config + "/Vestrel_Lite"));
+    }
+
+    // A login that does not register incoming documents is offered neither item, and a
+    // letter it opens is refused with the reason.
+    void onlyRegistrarsRegisterLetters()
+    {
+        const QString role = m_dm->roleName;
+        const auto back = qScopeGuard([&] { m_dm->roleName = role; });
+        m_dm->roleName = "User";
+        MainWindow frame;
+        QVERIFY(!fileMenuItem(frame, "Регистрация из письма…")->isVisible());
+        QVERIFY(!fileMenuItem(frame, "Почта")->isVisible());
+        ScriptedMessages messages;
+        messages.expect(Messages::Kind::Warning, "Эта функция доступна только администратору и делопроизводителю.");
+        QVERIFY(!registration::registerLetterFile(&frame, samplePath("nested_multipart.eml")));
+        QVERIFY2(messages.clean(), qPrintable(messages.report()));
+        QVERIFY(!registrationCardSlot);
     }
 
     // "Регистрация из письма…" asks for a file and opens the card filled from it.

@@ -4,6 +4,10 @@
 #include "core/data_module.h"
 #include "dataset/dataset.h"
 #include "fb/fb_statement.h"
+#include "data_grid.h"
+#include "book_combo.h"
+#include "help_window.h"
+#include "registration_card.h"
 #include "window_base.h"
 #include "list_window.h"
 #include "main_window.h"
@@ -19,7 +23,12 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 using kv::platform::IniFile;
@@ -78,6 +87,8 @@ private slots:
         m_dm->roleName = "SYSDBA";
         IniFile(ini()).eraseSection("MainMenu");
         IniFile(ini()).eraseSection("Main_Form");
+        // Most tests start with the role menu closed last time; mainMenuValues tries the rest.
+        IniFile(ini()).writeString("MainMenu", "Visible", "0");
         MainWindow::setMenuFactory({});
     }
 
@@ -93,7 +104,8 @@ private slots:
         QCOMPARE(f.m_windowList->width(), 364);
         QVERIFY(!f.m_windowList->isEditable());
         QCOMPARE(f.minimumSize(), QSize(800, 580));
-        QCOMPARE(f.maximumSize(), QSize(1280, 1024));
+        // Maximised it fills the screen, whatever its size.
+        QCOMPARE(f.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         QStringList menus;
         for (QAction *a : f.menuBar()->actions())
             menus << a->text();
@@ -309,7 +321,7 @@ private slots:
         QTest::newRow("open, maximised") << "-1" << 2 << true << "-1" << 2;
         QTest::newRow("open, normal") << "-1" << 0 << true << "-1" << 0;
         QTest::newRow("closed") << "0" << 2 << false << "0" << 0;
-        QTest::newRow("absent: false") << "" << 0 << false << "0" << 0;
+        QTest::newRow("absent: the menu opens") << "" << 0 << true << "-1" << 0;
     }
     void mainMenuValues()
     {
@@ -321,6 +333,8 @@ private slots:
         if (!storedVisible.isEmpty()) {
             IniFile(ini()).writeString("MainMenu", "Visible", storedVisible);
             IniFile(ini()).writeInteger("MainMenu", "WindowState", storedState);
+        } else {
+            IniFile(ini()).eraseSection("MainMenu");
         }
         MainWindow::setMenuFactory([](MainWindow &frame) { return new MenuWindow(&frame); });
         {
@@ -354,11 +368,128 @@ private slots:
         QTRY_VERIFY(!MainWindow::listWindow(List::CorrespondenceKinds));
     }
 
+    // The first time the window is maximised; then it opens as it was left.
+    void maximisedTheFirstTime()
+    {
+        {
+            MainWindow f;
+            f.show();
+            QVERIFY(f.isMaximized());
+            f.close();
+        }
+        QVERIFY(IniFile(ini()).readBool("Main_Form", "Maximized", false));
+        {
+            MainWindow f;
+            f.show();
+            QVERIFY(f.isMaximized());
+            f.showNormal();
+            f.close();
+        }
+        QVERIFY(!IniFile(ini()).readBool("Main_Form", "Maximized", true));
+        MainWindow g;
+        g.show();
+        QVERIFY(!g.isMaximized());
+    }
+
+    // Every button of the toolbars says what it does, in a hint and (work toolbar) beside
+    // its picture; "Помощь" -> "Содержание" opens the help contents; menus show their keys.
+    void toolbarsAndHelp()
+    {
+        MainWindow f;
+        f.show();
+        for (QToolBar *bar : {f.m_workBar, f.m_navigationBar})
+            for (QAction *a : bar->actions()) {
+                QWidget *w = bar->widgetForAction(a);
+                if (a->isSeparator() || !w)
+                    continue;
+                QVERIFY2(!w->toolTip().isEmpty() && !w->toolTip().contains(u'\n'), qPrintable(w->objectName()));
+                if (auto *b = qobject_cast<QToolButton *>(w); b && bar == f.m_workBar) {
+                    QVERIFY2(!b->text().isEmpty(), qPrintable(b->objectName()));
+                    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                }
+            }
+        auto *contents = f.findChild<QAction *>("TBXItemContents");
+        QVERIFY(contents);
+        QCOMPARE(contents->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QVERIFY(!f.findChild<QAction *>("TBXItemExit")->shortcut().isEmpty());
+        QVERIFY(!f.m_newDocument->shortcut().isEmpty());
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *help = qobject_cast<HelpWindow *>(QApplication::activeModalWidget());
+            shown = help && help->m_text->toPlainText().startsWith("Содержание");
+            if (help)
+                help->reject();
+        });
+        kv::platform::ScriptedMessages none;
+        contents->trigger();
+        QVERIFY(shown);
+        QVERIFY2(none.clean(), qPrintable(none.report()));
+    }
+
+    // Ctrl+1/2/3 turn the card's pages only while the focus is in the card: typed in a
+    // list beside it they leave the card alone (Ctrl+1 would take the focus to the card's
+    // first field).
+    void cardPageKeysStayInTheCard()
+    {
+        MainWindow f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.newDocument();
+        RegistrationCard *card = registrationCardSlot.data();
+        QVERIFY(card);
+        auto closeCard = qScopeGuard([] { delete registrationCardSlot.data(); });
+        ListWindow *list = f.openDocumentKinds();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        list->m_grid->view()->setFocus();
+        QVERIFY(list->m_grid->view()->hasFocus());
+        QTest::keyClick(list->m_grid->view(), Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(list->m_grid->view()->hasFocus());
+        QCOMPARE(f.mdiArea()->activeSubWindow()->widget(), list);
+        f.selectWindow(f.openWindows().indexOf(card));
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        card->m_documentClass->setFocus();
+        QVERIFY(card->m_documentClass->hasFocus());
+        QTest::keyClick(card->m_documentClass, Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(card->m_correspondenceKind->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == static_cast<QWidget *>(card->m_correspondenceKind));
+    }
+
+    // A card closed goes back to the list it was opened from, whatever was opened after,
+    // with the keys on the list's rows (Enter opens the document again).
+    void closedCardGoesBackToItsList()
+    {
+        MainWindow f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        ListWindow *kinds = f.openDocumentKinds();
+        ListWindow *marks = f.openMarks();
+        f.selectWindow(f.openWindows().indexOf(kinds));
+        QCOMPARE(f.mdiArea()->activeSubWindow()->widget(), kinds);
+        f.newDocument();
+        RegistrationCard *card = registrationCardSlot.data();
+        QVERIFY(card);
+        QCOMPARE(f.openWindows().last(), card);
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        ScriptedMessages answers; // a question on closing the empty card gets the safe answer
+        f.closeChildWindow(card);
+        QTRY_VERIFY(!registrationCardSlot);
+        QCOMPARE(f.mdiArea()->activeSubWindow()->widget(), kinds);
+        QCOMPARE(f.m_windowList->currentIndex(), f.openWindows().indexOf(kinds));
+        QVERIFY(kinds->m_grid->view()->hasFocus());
+        QVERIFY(f.openWindows().contains(marks));
+    }
+
     void layoutIsKept()
     {
         {
             MainWindow f;
             f.show();
+            f.showNormal();
             f.resize(900, 650);
             f.m_showNavigationBar->setChecked(false);
             f.m_showOnTaskBar->setChecked(false);

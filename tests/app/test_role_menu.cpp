@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QPointer>
 #include <QtTest>
 
 using kv::app::CommandOutcome;
@@ -85,6 +86,8 @@ private slots:
         m_dm->roleName = "Admin";
         IniFile(ini()).eraseSection("MainMenu");
         IniFile(ini()).eraseSection("Menu");
+        // The tests open the menu themselves: it was closed last time.
+        IniFile(ini()).writeString("MainMenu", "Visible", "0");
         MainWindow::setMenuFactory({});
     }
 
@@ -113,6 +116,47 @@ private slots:
         // Opening runs "Открыть (закрыть)" on the first node.
         QVERIFY(menu->m_tree->topLevelItem(0)->isExpanded());
         QVERIFY2(messages.clean(), qPrintable(messages.report()));
+    }
+
+    // Another login (the users window's switch rebuilds the main window's parameters): the
+    // open menu names the new login's employee, not the previous one's.
+    void userSwitchRenamesTheFirstNode()
+    {
+        m_dm->userName = "IVANOV";
+        MainWindow f;
+        f.show();
+        RoleMenuWindow *menu = openMenu(f);
+        QCOMPARE(menu->m_tree->topLevelItem(0)->text(0), QString("Рабочее место: Администратор - Иванов И.И. (Отдел кадров)"));
+        m_dm->userName = "PETROV";
+        f.rebuildQueryParameters();
+        QCOMPARE(menu->m_tree->topLevelItem(0)->text(0), QString("Рабочее место: Администратор - Петров П.П."));
+        m_dm->userName = "SYSDBA";
+        f.rebuildQueryParameters();
+        QCOMPARE(menu->m_tree->topLevelItem(0)->text(0), QString("Рабочее место: Администратор"));
+    }
+
+    // With no stored choice the menu is open when the program starts; Escape closes it
+    // (never leaving an empty frame), and it stays closed next time.
+    void openAtStartAndEscapeCloses()
+    {
+        IniFile(ini()).eraseSection("MainMenu");
+        {
+            MainWindow f;
+            f.show();
+            auto *menu = qobject_cast<RoleMenuWindow *>(f.m_roleMenu.data());
+            QVERIFY(menu);
+            QCOMPARE(f.openWindows(), QList<QWidget *>{menu});
+            QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(menu->parentWidget());
+            QVERIFY(frame);
+            QTest::keyClick(menu->m_tree, Qt::Key_Escape);
+            QTRY_VERIFY(frame.isNull());
+            QVERIFY(f.m_roleMenu.isNull());
+            QVERIFY(f.openWindows().isEmpty());
+            f.close();
+        }
+        MainWindow g;
+        g.show();
+        QVERIFY(g.m_roleMenu.isNull());
     }
 
     void treeFollowsTheStoredRows()
@@ -252,7 +296,7 @@ private slots:
             {"Марки для почтовых конвертов", "Справочник марок"},
             {"Номера подразделений", "Справочник номеров отделов по номенклатуре"},
             {"Номера дел", "Справочник дел подразделений в номенклатуре"},
-            {"Ответственные и исполнители по подразделениям", "Отвесттвенные и исполнители по подразделениям"},
+            {"Ответственные и исполнители по подразделениям", "Ответственные и исполнители по подразделениям"},
             {"Номера дел по подразделениям", "Номера дел по подразделениям"},
             {"Рег.номер входящего документа", "modal: Входящие документы"},
             {"Рег.номер исходящего документа", "modal: Исходящие документы"},

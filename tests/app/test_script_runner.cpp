@@ -68,7 +68,7 @@ private slots:
         w.m_script->setPlainText("SELECT * FROM NO_TABLE_1;\nINSERT INTO NO_TABLE_2 VALUES (1);");
         w.m_generateConnect->click();
         ScriptedMessages msgs;
-        msgs.expect(Messages::Kind::Information, "Крипт успешно выполнен!");
+        msgs.expect(Messages::Kind::Information, "Скрипт успешно выполнен!");
         w.m_run->click();
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(w.m_pages->currentWidget(), w.m_outputPage);
@@ -93,7 +93,7 @@ private slots:
         ScriptRunnerWindow w;
         ScriptedMessages msgs;
         msgs.expectPath(Messages::Kind::OpenFile, QDir(kv::data::schemaDir()).filePath("upgrade/3.4.4_to_3.4.5.sql"));
-        msgs.expect(Messages::Kind::Information, "Крипт успешно выполнен!");
+        msgs.expect(Messages::Kind::Information, "Скрипт успешно выполнен!");
         w.openScript();
         QVERIFY(!w.m_script->toPlainText().isEmpty());
         w.m_script->moveCursor(QTextCursor::Start);

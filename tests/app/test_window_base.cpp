@@ -88,7 +88,8 @@ class TestFormStyle : public QObject {
     kvtest::TestEnv m_env;
 
 private slots:
-    void initTestCase() { m_env.writeSetup("", m_env.path("none.fdb")); }
+    // The role menu stays closed at start (it was closed last time): the frames are the tests'.
+    void initTestCase() { m_env.writeSetup("", m_env.path("none.fdb"), "[MainMenu]\nVisible=0\n"); }
 
     void childCloseBoxGoesThroughTheMainWindow()
     {

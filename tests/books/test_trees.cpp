@@ -189,7 +189,7 @@ private slots:
         QVERIFY(tree.m_tree->selectKey(node));
         QCOMPARE(tree.m_addNumber->isEnabled(), number);
         QCOMPARE(tree.m_addCaseFile->isEnabled(), caseFile);
-        QCOMPARE(tree.m_addCaseFile->text(), QString("Добавиь номер дела"));
+        QCOMPARE(tree.m_addCaseFile->text(), QString("Добавить номер дела"));
     }
 
     void caseFileForANumberOpensTheBookFiltered()

@@ -68,7 +68,7 @@ class TestAudit : public QObject {
     kvtest::PrivateServer m_server;
     QString m_db;
     std::map<QString, std::unique_ptr<Attachment>> m_logins;
-    static inline const QStringList kRoles{"USER", "ADMIN"};
+    static inline const QStringList kRoles{"USER", "SECRETAR", "ADMIN"};
 
     // A connection of the login CLERK_<role> in that role; SYSDBA's for an empty role.
     Attachment &as(const QString &role)
@@ -120,8 +120,8 @@ private slots:
 
     void documentLifeIsJournaled()
     {
-        // A clerk registers an incoming document from his workstation.
-        Attachment &user = as("USER");
+        // A secretary registers an incoming document from his workstation.
+        Attachment &user = as("SECRETAR");
         int doc = 0;
         {
             Transaction tr(user, Transaction::Kind::Update);
@@ -137,10 +137,10 @@ private slots:
         QVERIFY(doc > 0);
         QStringList h = history(doc);
         QVERIFY2(h.size() >= 2, qPrintable(h.join('\n')));
-        QVERIFY2(h[0].startsWith("REGISTR INSERT CLERK_USER USER | "), qPrintable(h[0]));
+        QVERIFY2(h[0].startsWith("REGISTR INSERT CLERK_SECRETAR SECRETAR | "), qPrintable(h[0]));
         QVERIFY2(h[0].contains("SODERG: \"Письмо о поставке\"") && h[0].contains("ADRESAT: \"ООО Ромашка\""),
                  qPrintable(h[0]));
-        QVERIFY2(h.join('\n').contains("VXOD INSERT CLERK_USER USER | ") && h.join('\n').contains("N_ISX: \"15/3\""),
+        QVERIFY2(h.join('\n').contains("VXOD INSERT CLERK_SECRETAR SECRETAR | ") && h.join('\n').contains("N_ISX: \"15/3\""),
                  qPrintable(h.join('\n')));
         {
             Transaction tr(as(""), Transaction::Kind::Read);
@@ -154,7 +154,7 @@ private slots:
             QVERIFY(qAbs(r["DT"].toDateTime().secsTo(QDateTime::currentDateTime())) < 300);
         }
 
-        // The administrator changes two fields and an unchanged one; a clerk adds and removes an executor.
+        // The administrator changes two fields and an unchanged one; the secretary adds and removes an executor.
         Attachment &admin = as("ADMIN");
         {
             Transaction tr(admin, Transaction::Kind::Update);
@@ -165,9 +165,10 @@ private slots:
         }
         {
             Transaction tr(user, Transaction::Kind::Update);
-            exec(user, tr, "INSERT INTO ISPOLN_DOC (ID_REG, ISPOLN, DAT_POLUCH) VALUES (:D, 0, DATE '2026-12-01')",
-                 {{"D", doc}});
-            exec(user, tr, "DELETE FROM ISPOLN_DOC WHERE ID_REG = :D", {{"D", doc}});
+            exec(user, tr, "EXECUTE PROCEDURE ADD_ISPOLN_DOC (:D, 0, NULL, DATE '2026-12-01')", {{"D", doc}});
+            const int executor =
+                rows(user, tr, "SELECT ID FROM ISPOLN_DOC WHERE ID_REG = :D", {{"D", doc}}).first()["ID"].toInt();
+            exec(user, tr, "EXECUTE PROCEDURE DELETE_ISPOLN_DOC (:E)", {{"E", executor}});
             tr.commit();
         }
         {
@@ -181,9 +182,9 @@ private slots:
         const QStringList expected{
             "REGISTR UPDATE CLERK_ADMIN ADMIN | SODERG: \"Письмо о поставке\" -> \"Письмо о поставке угля\"; "
             "KOL_LST: \"2\" -> \"3\"",
-            "ISPOLN_DOC INSERT CLERK_USER USER | ID_REG: \"" + QString::number(doc) +
+            "ISPOLN_DOC INSERT CLERK_SECRETAR SECRETAR | ID_REG: \"" + QString::number(doc) +
                 "\"; ISPOLN: \"0\"; DAT_POLUCH: \"2026-12-01\"",
-            "ISPOLN_DOC DELETE CLERK_USER USER | ID_REG: \"" + QString::number(doc) +
+            "ISPOLN_DOC DELETE CLERK_SECRETAR SECRETAR | ID_REG: \"" + QString::number(doc) +
                 "\"; ISPOLN: \"0\"; DAT_POLUCH: \"2026-12-01\"",
             "VXOD CONTROL CLERK_ADMIN ADMIN | DAT_SN_KONTR: null -> \"2026-12-10\"",
         };
@@ -217,7 +218,7 @@ private slots:
 
     void rolledBackSaveLeavesNoRow()
     {
-        Attachment &user = as("USER");
+        Attachment &user = as("SECRETAR");
         Transaction tr(user, Transaction::Kind::Update);
         const int doc = rows(user, tr, "EXECUTE PROCEDURE ADDVXOD (NULL, NULL, 0, NULL, NULL, NULL, 'Черновик', "
                                        "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "

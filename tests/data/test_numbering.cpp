@@ -606,16 +606,17 @@ private slots:
             "EXECUTE PROCEDURE GET_USER_ISPOLN ('CLERK')",
             "SELECT COUNT(*) FROM SPISOK_ALL_POST",
             "SELECT VALUE_PARAM FROM PARAMS WHERE NAME = 'oznakom_time'",
-            // Registration takes its number through the procedure's own rights.
+        };
+        // Registration takes its number through the procedure's own rights; it is the
+        // secretary's (the procedure refuses the others, see test_rights).
+        const QStringList registrars{
             "EXECUTE PROCEDURE ADDVXOD (" + QStringList(25, "NULL").join(", ") + ")",
         };
-        // What the card writes into the incoming and outgoing rows itself.
-        const QStringList cardColumns{
+        const QStringList adminOnly{
+            // The card's values of the incoming and outgoing rows go through EDIT_VXOD and
+            // EDIT_ISXOD, which check who changes what.
             "UPDATE VXOD SET N_ISX = '1', DAT_ISPOLN = CURRENT_DATE, XOD_ISPOLN = 'x', RESOLUCY = 'x' WHERE ID = 0",
             "UPDATE ISXOD SET REG_NOM_BLANK = '1', CENA_KONV = 1, ID_ISPOLN = 1, NDOC_DOP = '1' WHERE ID = 0",
-        };
-        everybody << cardColumns;
-        const QStringList adminOnly{
             "EXECUTE PROCEDURE EDIT_CURENT_NDOC_VXOD (1000000)",
             "EXECUTE PROCEDURE EDIT_CURENT_NDOC_ISXOD (1000000)",
             "UPDATE PARAMS SET VALUE_PARAM = '5' WHERE NAME = 'oznakom_time'",
@@ -644,6 +645,9 @@ private slots:
             const bool admin = role == "ADMIN";
             for (const QString &sql : everybody)
                 QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << true;
+            for (const QString &sql : registrars)
+                if (admin || role == "SECRETAR")
+                    QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << true;
             for (const QString &sql : adminOnly)
                 QTest::addRow("%s: %s", qPrintable(role), qPrintable(sql.left(50))) << role << sql << admin;
             for (const QString &sql : nobody)
@@ -816,8 +820,9 @@ private slots:
         }
     }
 
-    // The author edits the outgoing row on a copy loaded before the manager approved the
-    // document: his save writes what the card edits and leaves the approval alone.
+    // The administrator, the one role that writes the outgoing row itself, edits it on a
+    // copy loaded before the manager approved the document: his save writes what the
+    // card edits and leaves the approval alone.
     void staleOutgoingRowKeepsTheApproval()
     {
         const QString db = rolesDatabase();
@@ -836,11 +841,11 @@ private slots:
         m_env.writeSetup("127.0.0.1/" + QString::number(m_server.port()), db);
         kv::data::DataModule dm;
         dm.setBeforeConnect([](kv::data::DataModule &d) {
-            d.userName = "CLERK_USER";
-            d.roleName = "User";
-            d.connectParams().user = "CLERK_USER";
-            d.connectParams().password = "pwUSER";
-            d.connectParams().role = "USER";
+            d.userName = "CLERK_ADMIN";
+            d.roleName = "Admin";
+            d.connectParams().user = "CLERK_ADMIN";
+            d.connectParams().password = "pwADMIN";
+            d.connectParams().role = "ADMIN";
         });
         dm.connectDb();
         dm.openDatasets();
@@ -985,8 +990,9 @@ private slots:
         up.commit();
     }
 
-    // The upgrade of the rights brings a database with the former rights and counter
-    // procedure to what the creation scripts make; running it again changes nothing.
+    // The upgrades of the rights (3.4.5_rights.sql, then 3.4.5_approval_rights.sql) bring a
+    // database with the former rights and counter procedure to what the creation scripts
+    // make; running them again changes nothing.
     void rightsUpgrade()
     {
         const QString db = kvtest::freshDatabase(m_env.root());
@@ -1034,9 +1040,10 @@ private slots:
             tr.commit();
         }
         QVERIFY(snapshot() != created);
-        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_rights.sql");
+        const QDir upgrades(QDir(kv::data::schemaDir()).filePath("upgrade"));
         for (int run = 0; run < 2; ++run) {
-            kv::data::runScriptFile(att, script);
+            for (const char *script : {"3.4.5_rights.sql", "3.4.5_approval_rights.sql"})
+                kv::data::runScriptFile(att, upgrades.filePath(script));
             const QStringList upgraded = snapshot();
             for (const QString &x : created)
                 QVERIFY2(upgraded.contains(x), qPrintable("missing after the upgrade: " + x.left(200)));

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <ibase.h>
 
 using namespace kv::fb;
@@ -209,6 +211,23 @@ private slots:
         QVERIFY(!svc.listUsers().isEmpty());
     }
 
+    // An action stopped before its output was read to the end keeps the attachment busy;
+    // the next action on the same attachment waits for it (reading off what it still
+    // has to say) instead of failing with "Service is currently busy".
+    void anActionWaitsForTheOneBeforeIt()
+    {
+        const QString db = m_env.path("busy.fdb");
+        createSmall(m_server.params(db), {"x"});
+        ServiceManager svc;
+        svc.attach(serverService(), "SYSDBA", m_server.password());
+        int seen = 0;
+        svc.backup(db, m_env.path("busy.fbk"), [&](const QString &) { return ++seen < 2; });
+        QCOMPARE(seen, 2);
+        QVERIFY(!svc.listUsers().isEmpty());
+        svc.addUser({"busy_clerk", {}, {}, {}}, "pw");
+        svc.deleteUser("BUSY_CLERK");
+    }
+
     void serviceErrorsAreClear()
     {
         ServiceManager svc;
@@ -304,6 +323,10 @@ private slots:
         QCOMPARE(progress.ended, 1);
         QVERIFY(!progress.lines.filter("gbak:").isEmpty());
         QVERIFY(QFileInfo(fbk).size() > 0);
+        // Every document is in it: the owner's alone.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fbk).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QCOMPARE(QDir::currentPath(), m_runPath);
     }
 
@@ -311,8 +334,8 @@ private slots:
     {
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QString>("name");
-        QTest::newRow("single digits") << QDate(2024, 3, 5) << "Dolmar5032024";
-        QTest::newRow("double digits") << QDate(2023, 11, 28) << "Dolmar28112023";
+        QTest::newRow("single digits") << QDate(2024, 3, 5) << "korvest5032024";
+        QTest::newRow("double digits") << QDate(2023, 11, 28) << "korvest28112023";
     }
     void proposedName()
     {

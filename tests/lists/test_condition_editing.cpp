@@ -203,6 +203,8 @@ private slots:
         QTest::newRow("bcd") << int(ftBCD) << fNum << kIntWords;
         QTest::newRow("date") << int(ftDate) << fOther << kIntWords;
         QTest::newRow("blob") << int(ftBlob) << QStringList() << QStringList{"без условий", "содержит", "из перечня"};
+        QTest::newRow("memo") << int(ftMemo) << QStringList()
+                              << QStringList{"без условий", "пусто", "не пусто", "содержит", "не содержит"};
         QTest::newRow("float") << int(ftFloat) << QStringList() << QStringList();
         QTest::newRow("datetime") << int(ftDateTime) << QStringList() << QStringList();
     }
@@ -450,7 +452,7 @@ private slots:
         // The cell keeps the literal mark under its picture.
         QCOMPARE(g.index(0, colGroup).data().toString(), kMarkShown);
         QCOMPARE(columnHint(0), QString("Тип данных"));
-        QCOMPARE(columnHint(6), QString("вырианты условия для поиска для каждого из полей"));
+        QCOMPARE(columnHint(6), QString("варианты условия для поиска для каждого из полей"));
         QVERIFY(columnHint(7).endsWith("значения вводятся через символ \"/\")"));
         const QList<QAction *> items = view.PopupMenu1->actions();
         QCOMPARE(items.size(), 4);
@@ -536,7 +538,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto *d = qobject_cast<FunctionEditDialog *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QString("Редактирование параматра"));
+            QCOMPARE(d->windowTitle(), QString("Редактирование параметра"));
             QCOMPARE(d->m_functionEdit->text(), QString("{ Номер * Сумма}"));
             d->m_functionEdit->setText("{1} + 1");
             d->accept();

@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTableView>
 #include <QLineEdit>
 #include <QToolBar>
@@ -469,10 +470,15 @@ private slots:
         QCOMPARE(gr->columnCount(), 3);
         QCOMPARE(gr->columnTitle(0), QString("Номер"));
         QCOMPARE(gr->columnTitle(1), QString("Фамилия"));
-        QVERIFY(gr->isColumnVisible(0) && gr->isColumnVisible(1));
+        // The key column ID waits until the user shows the keys.
+        QVERIFY(!gr->isColumnVisible(0) && gr->isColumnVisible(1));
         QVERIFY(!gr->isColumnVisible(2));
-        QCOMPARE(gr->columnWidth(0), 60);
-        QCOMPARE(gr->columnWidth(1), 150);
+        gr->setKeyColumnsShown(true);
+        QVERIFY(gr->isColumnVisible(0) && !gr->isColumnVisible(2));
+        gr->setKeyColumnsShown(false);
+        // The stored default's widths are a starting point: the columns fit titles and values.
+        QVERIFY(!gr->isColumnWidthGiven(1));
+        QVERIFY(gr->columnWidth(1) >= gr->view()->horizontalHeader()->fontMetrics().horizontalAdvance("Фамилия"));
 
         // Going back to the navigator keeps the width the user gave a column.
         gr->setColumnWidth(1, 210);
@@ -516,9 +522,10 @@ private slots:
         DataGrid *gr = w->m_grid;
         QCOMPARE(gr->columnCount(), 17);
         QCOMPARE(gr->columnTitle(0), nav->propQuery().rec(0)->title);
-        QVERIFY(gr->isColumnVisible(0));
+        QVERIFY(!gr->isColumnVisible(0)); // ID, a key
+        QVERIFY(gr->isColumnVisible(1));
         QVERIFY(!gr->isColumnVisible(4)); // row 5 is fetched, not shown
-        QCOMPARE(gr->columnWidth(11), 300);
+        QVERIFY(gr->columnWidth(11) > 30);
     }
 
     void failedQueryLeavesErrorFiles()

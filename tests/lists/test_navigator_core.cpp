@@ -861,6 +861,48 @@ private slots:
         }
     }
 
+    // Long text (a memo, such as a copy's recognised text) is searched for words in it,
+    // letter case aside, and for what it lacks.
+    void memoConditionsOnTheServer()
+    {
+        using namespace kv::fb;
+        Attachment att;
+        att.attach(kvtest::embedded(kvtest::freshDatabase(m_env.root())));
+        {
+            Transaction up(att, Transaction::Kind::Update);
+            up.start();
+            Statement(att, "CREATE TABLE MEMO_T (ID INTEGER, T BLOB SUB_TYPE TEXT)").execute(up);
+            up.commit();
+            up.start();
+            Statement ins(att, "INSERT INTO MEMO_T (ID, T) VALUES (:ID, :T)");
+            for (const auto &[id, t] : {std::pair{1, "Счёт на оплату бумаги"}, std::pair{2, "Договор поставки"},
+                                        std::pair{3, ""}}) {
+                ins.setParam("ID", id);
+                ins.setParam("T", id == 3 ? QVariant() : QVariant(QString::fromUtf8(t)));
+                ins.execute(up);
+            }
+            up.commit();
+        }
+        Transaction tr(att, Transaction::Kind::Read);
+        tr.start();
+        const QList<std::tuple<const char *, const char *, QList<int>>> cases = {
+            {"содержит", "ОПЛАТУ", {1}}, {"не содержит", "оплату", {2}}, {"пусто", "", {3}}, {"не пусто", "", {1, 2}}};
+        for (const auto &[word, value, expected] : cases) {
+            ConditionGrid grid;
+            NavFieldSettings prop;
+            fill({{"ID", Ft::ftInteger, true, {}, 'A'}, {"T", Ft::ftMemo, true, {}, 0, false, word, value}}, grid, prop);
+            const QString sql = buildStatement(grid, prop, "MEMO_T");
+            Statement st(att, sql);
+            st.prepare(tr);
+            st.setParam("CNT_GRID", 100);
+            st.execute(tr);
+            QList<int> ids;
+            while (st.fetch())
+                ids << st.value(0).toInt();
+            QVERIFY2(ids == expected, qPrintable(sql));
+        }
+    }
+
     // A condition on an employee's name in a list of documents is searched in the book
     // of employees and applied to the key: the same rows as on the name, through the
     // key's index; a name nobody has gives no rows, and a value stays a literal.

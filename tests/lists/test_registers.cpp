@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QtTest>
@@ -139,6 +140,14 @@ class TestRegisters : public QObject {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         w->printTo(printer);
+    }
+    // Prints and says yes to "Реестр напечатан?".
+    static void printConfirmed(ReportWindow *w, const QString &pdf)
+    {
+        ScriptedMessages msgs;
+        msgs.expectQuestion(Messages::Answer::Yes, RegisterWindow::kPrintedQuestion);
+        printOn(w, pdf);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
     }
     void selectIn(RegisterWindow &w, const QString &date, int kind, bool reprint = false, const QString &executor = {})
     {
@@ -293,7 +302,9 @@ private slots:
         QVERIFY(markedKeys().isEmpty()); // the preview marks nothing
         const QString pdf = artefact("register_incoming.pdf");
         QFile::remove(pdf);
+        msgs.expectQuestion(Messages::Answer::Yes, RegisterWindow::kPrintedQuestion);
         printOn(preview, pdf);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
         QCOMPARE(markedKeys(), (QList<int>{801, 802, 803}));
         const QString text = pdfText(pdf).simplified();
         for (const char *e : {"РЕЕСТР ВХОДЯЩИХ ДОКУМЕНТОВ", "на 02.03.2026", "3101", "3102", "3103", "02.03.2026",
@@ -316,6 +327,32 @@ private slots:
         printOn(again, artefact("register_reprint.pdf"));
         QCOMPARE(markedKeys(), (QList<int>{801, 802, 803}));
         selectIn(w, "02.03.2026", 0, true);
+        QCOMPARE(keysOf(m_dm->dsPrint_Vxod), (QList<int>{801, 802, 803}));
+    }
+
+    // The preview has no default button: Enter prints nothing. A print the user does not
+    // confirm (a printer that jammed, a print to a file by mistake) marks nothing.
+    void onlyAConfirmedPrintMarks()
+    {
+        RegisterWindow w(nullptr, false);
+        selectIn(w, "02.03.2026", 0);
+        ReportWindow *preview = w.printRegister();
+        QVERIFY(preview);
+        for (QPushButton *b : preview->findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        {
+            ScriptedMessages none;
+            QTest::keyClick(preview, Qt::Key_Return);
+            QVERIFY2(none.clean(), qPrintable(none.report()));
+        }
+        QVERIFY(preview->isVisible());
+        ScriptedMessages msgs;
+        msgs.expectQuestion(Messages::Answer::No, RegisterWindow::kPrintedQuestion);
+        printOn(preview, artefact("register_unconfirmed.pdf"));
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(markedKeys().isEmpty());
+        selectIn(w, "02.03.2026", 0);
         QCOMPARE(keysOf(m_dm->dsPrint_Vxod), (QList<int>{801, 802, 803}));
     }
 
@@ -351,7 +388,7 @@ private slots:
         QVERIFY(preview);
         QVERIFY(preview->document()->toPlainText().contains("(Выборочный на исполнителя: Петрова Анна, Канцелярия)"));
         QVERIFY(scalar("SELECT COUNT(*) FROM PRN_POLUCH").toInt() == 0);
-        printOn(preview, artefact("register_executor.pdf"));
+        printConfirmed(preview, artefact("register_executor.pdf"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PRN_POLUCH WHERE ID_ISPOLN = 802").toInt(), 1);
         QCOMPARE(scalar("SELECT PN_PRN FROM PRN_POLUCH WHERE ID_ISPOLN = 802").toInt(), 3103);
         // The next register of his starts after the printed ones, marks or not.
@@ -362,7 +399,7 @@ private slots:
         exec("UPDATE PRN_POLUCH SET PN_PRN = 3102 WHERE ID_ISPOLN = 802");
         selectIn(w, "02.03.2026", 0, false, "Петрова Анна");
         QCOMPARE(keysOf(m_dm->dsPrint_Vxod), QList<int>{802});
-        printOn(w.printRegister(), artefact("register_executor2.pdf"));
+        printConfirmed(w.printRegister(), artefact("register_executor2.pdf"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PRN_POLUCH WHERE ID_ISPOLN = 802").toInt(), 1);
         QCOMPARE(scalar("SELECT PN_PRN FROM PRN_POLUCH WHERE ID_ISPOLN = 802").toInt(), 3103);
         // A reprint ignores the start number and stores nothing.
@@ -403,6 +440,7 @@ private slots:
         kv::fb::Statement hold(other, "UPDATE REGISTR SET SODERG = SODERG WHERE ID = 803");
         hold.execute(holder);
         ScriptedMessages msgs;
+        msgs.expectQuestion(Messages::Answer::Yes, RegisterWindow::kPrintedQuestion);
         msgs.expect(Messages::Kind::Error, "Ошибка, ошибка изменения записи!!! Обратитесь к администратору!!!");
         printOn(preview, artefact("register_failed.pdf"));
         QVERIFY2(msgs.clean(), qPrintable(msgs.report()));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree, unpacks it into a temporary root and
-# starts the installed program offscreen on a fresh demo database made by the installed
-# demo tool: the installed copy must find its own scripts and templates.
+# Builds the Debian package from a built tree, checks it with lintian, unpacks it into a
+# temporary root and starts the installed program offscreen for a user without settings:
+# its first start makes the demo database, and the installed copy must find its own
+# scripts and templates. --help and --version are asked with no display at all.
 #   test_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -20,15 +21,26 @@ for d in libfbclient2 libqt6widgets6 firebird3.0-server-core; do
 done
 dpkg-deb -x "$deb" "$work/root"
 r="$work/root"
-for f in usr/bin/korvest usr/bin/korvest-demo usr/bin/korvest-launch \
+# A Debian maintainer's checks: no errors, no warnings.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+  cat "$work/lintian.log"; fail "lintian"
+fi
+section=$(dpkg-deb -f "$deb" Section)
+[ "$section" = misc ] || fail "section: $section"
+
+for f in usr/bin/korvest usr/bin/korvest-demo \
+         usr/share/man/man1/korvest.1.gz usr/share/man/man1/korvest-demo.1.gz \
+         usr/share/doc/korvest/copyright usr/share/doc/korvest/changelog.gz \
          usr/share/applications/korvest.desktop \
          usr/share/icons/hicolor/16x16/apps/korvest.png usr/share/icons/hicolor/48x48/apps/korvest.png \
          usr/share/icons/hicolor/256x256/apps/korvest.png \
-         usr/share/korvest/schema/create/01_tables.sql usr/share/korvest/reports/reg_card.html \
+         usr/share/korvest/schema/create/01_tables.sql usr/share/korvest/schema/seed/starting_books.sql \
+         usr/share/korvest/reports/reg_card.html \
          usr/share/korvest/scripts/server-setup.sh usr/share/korvest/scripts/korvest-backup.timer; do
   [ -e "$r/$f" ] || fail "missing /$f"
 done
-grep -q '^Exec=korvest-launch' "$r/usr/share/applications/korvest.desktop" || fail "desktop entry"
+grep -q '^Exec=korvest$' "$r/usr/share/applications/korvest.desktop" || fail "desktop entry"
+zcat "$r/usr/share/man/man1/korvest.1.gz" | grep -qF -- '\-\-database' || fail "manual page of korvest"
 grep -q '^Icon=korvest' "$r/usr/share/applications/korvest.desktop" || fail "desktop icon"
 
 # The installed program, with nothing of the source tree in its environment.
@@ -37,15 +49,22 @@ export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen KV_MESSAGES=stderr 
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$KORVEST_LOCK_DIR" && chmod 700 "$XDG_RUNTIME_DIR" "$KORVEST_LOCK_DIR"
 unset KV_SOURCE_ROOT KV_SCHEMA_DIR KV_REPORTS_DIR ISC_PASSWORD || true
 
-out=$("$r/usr/bin/korvest" --version) || fail "--version"
+# With no display at all (an administrator over ssh).
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+out=$("${nodisplay[@]}" "$r/usr/bin/korvest" --version) || fail "--version without a display"
 grep -q "3.4.5" <<<"$out" || fail "--version says: $out"
-"$r/usr/bin/korvest" --help | grep -q -- "--database" || fail "--help"
-if "$r/usr/bin/korvest" --no-such-option >/dev/null 2>&1; then fail "an unknown option was accepted"; fi
+grep -q "не открывалась" <<<"$out" || fail "--version without settings says: $out"
+"${nodisplay[@]}" "$r/usr/bin/korvest" --help | grep -q -- "--database" || fail "--help without a display"
+if "${nodisplay[@]}" "$r/usr/bin/korvest" --no-such-option >/dev/null 2>&1; then fail "an unknown option was accepted"; fi
+[ ! -e "$XDG_DATA_HOME/korvest" ] || fail "--help or --version made the demo database"
 
-KV_DEMO_DOCUMENTS=30 KV_SMOKE_TEST=1 "$r/usr/bin/korvest-launch" >"$work/start.log" 2>&1 || { cat "$work/start.log"; fail "start"; }
+# The first start, typed as a user would: the program itself makes the demo database.
+KV_DEMO_DOCUMENTS=30 KV_SMOKE_TEST=1 "$r/usr/bin/korvest" >"$work/start.log" 2>&1 || { cat "$work/start.log"; fail "start"; }
 grep -q "Корвест" "$work/start.log" || { cat "$work/start.log"; fail "no main window title"; }
 [ -f "$XDG_DATA_HOME/korvest/demo.fdb" ] || fail "no demo database"
 [ -f "$XDG_DATA_HOME/korvest/reports/reg_card.html" ] || fail "templates not installed for the user"
+out=$("${nodisplay[@]}" "$r/usr/bin/korvest" --version) || fail "--version"
+grep -q "База данных $XDG_DATA_HOME/korvest/demo.fdb: версия 3.4.5" <<<"$out" || fail "--version after the first start says: $out"
 
 # --database for one run: a missing file fails, setup.ini keeps its own path.
 if KV_SMOKE_TEST=1 "$r/usr/bin/korvest" --server "" --database "$work/none.fdb" >"$work/bad.log" 2>&1; then

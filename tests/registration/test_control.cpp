@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using kv::data::DeadlineState;
@@ -262,9 +263,17 @@ private slots:
         r.date = QDate(2026, 4, 12);
         registration::removeFromControl(r, {});
         RegistrationCard card(nullptr, false);
-        QVERIFY(card.loadDocument(doc));
+        // A document never under control has no "Снял с контроля" line.
+        QVERIFY(card.loadDocument(incoming(QDate())));
         card.show();
+        QVERIFY(card.m_removedBy->isHidden());
+        QVERIFY(card.m_cancelRemoval->isHidden());
+        QVERIFY(card.loadDocument(doc));
         QVERIFY(!card.m_cancelRemoval->isHidden());
+        // Who removed it, with his department.
+        QVERIFY(!card.m_removedBy->isHidden());
+        QVERIFY2(card.m_removedBy->text().startsWith("Аксёнова") && card.m_removedBy->text().endsWith(" (Канцелярия)"),
+                 qPrintable(card.m_removedBy->text()));
         ScriptedMessages msgs;
         msgs.expectQuestion(Messages::Answer::Yes, "Отменить снятие с контроля выбранный документ (ID=" +
                                                        QString::number(doc) + ")");
@@ -342,6 +351,19 @@ private slots:
         const WorkCalendar calendar = WorkCalendar::read(*m_dm);
         QCOMPARE(calendar.enabled(), rule);
         QCOMPARE(int(calendar.deadlineState(deadline, reference)), state);
+        // The server's state of the document (what the journals colour) follows the same
+        // rule: 3 once the due day has passed, 2 while it is today or to come.
+        if (deadline.isValid()) {
+            const int doc = incoming(deadline);
+            kv::fb::Statement s(m_dm->db, "EXECUTE PROCEDURE GET_PR_KONTROL_AT(:ID, :D)");
+            s.setParam("ID", doc);
+            s.setParam("D", reference);
+            s.execute(m_dm->readTr());
+            const int server = s.fetch() ? s.value(0).toInt() : -1;
+            s.close();
+            m_dm->readTr().commitRetaining();
+            QCOMPARE(server, state == int(DeadlineState::Overdue) ? 3 : 2);
+        }
         exec("UPDATE PARAMS SET VALUE_PARAM = '1' WHERE NAME = 'Kontrol_Work_Days'");
     }
 
@@ -409,6 +431,50 @@ private slots:
         QCOMPARE(state(holiday), QString("П"));
         exec("UPDATE PARAMS SET VALUE_PARAM = '1' WHERE NAME = 'Kontrol_Work_Days'");
         QVERIFY2(none.clean(), qPrintable(none.report()));
+    }
+
+    // After a removal the control window stands on the row that followed the removed one,
+    // not on the first row.
+    void removalGoesOnToTheNextRow()
+    {
+        const int first = incoming(QDate(2026, 7, 6));
+        const int second = incoming(QDate(2026, 7, 7));
+        const int third = incoming(QDate(2026, 7, 8));
+        ControlWindow w(nullptr, false);
+        w.showSettings();
+        w.m_kind->setCurrentIndex(ControlWindow::Preliminary);
+        w.m_reference_->setValue(QDate(2026, 7, 1));
+        w.m_from->setValue(QDate(2026, 7, 31));
+        w.m_executor->setEditText("Аксёнова Ольга");
+        QVERIFY(w.runSelection());
+        w.m_controls->fetchRest();
+        auto rowOf = [&](int doc) {
+            for (int r = 0; r < w.m_controls->recordCount(); ++r)
+                if (w.m_controls->value(r, "ID").toInt() == doc)
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf(first) >= 0);
+        const int at = rowOf(second);
+        QCOMPARE(rowOf(third), at + 1);
+        w.m_controls->setCurrentRow(at);
+        // The removal window, once it is up: a date and OK.
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            auto *removal = qobject_cast<RemovalWindow *>(QApplication::activeModalWidget());
+            if (!removal || !removal->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            removal->m_date->setValue(QDate(2026, 7, 2));
+            removal->m_ok->click();
+        });
+        poll->start();
+        ScriptedMessages msgs; // whatever the removal says, answered safely
+        w.removeCurrent();
+        QVERIFY2(rowOf(second) < 0, qPrintable(msgs.report()));
+        QCOMPARE(w.m_controls->fieldValue("ID").toInt(), third);
     }
 
     // The row detail panel shows the current row's document: the sender's number and
@@ -542,6 +608,42 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QDate, last);
         QCOMPARE(lastWorking(day), last);
+    }
+
+    // The upgrade of a database made before: the journals' control state follows the
+    // calendar (a Saturday deadline is due on Monday), and the help contents are there.
+    void firstDayUpgradeRunsTwice()
+    {
+        const QString path = kvtest::freshDatabase(m_env.root());
+        kv::fb::Attachment att;
+        att.attach(kvtest::embedded(path));
+        auto one = [&](const QString &sql) {
+            kv::fb::Transaction tr(att, kv::fb::Transaction::Kind::Update);
+            tr.start();
+            kv::fb::Statement s(att, sql, kv::fb::Statement::Params::Raw);
+            s.execute(tr);
+            const QVariant v = s.fetch() ? s.value(0) : QVariant();
+            s.close();
+            tr.commit();
+            return v;
+        };
+        // The state as 3.4.5 had it: by the date alone.
+        one("CREATE OR ALTER PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER) RETURNS (PR_KONTROL SMALLINT) AS "
+            "BEGIN PR_KONTROL = 0; END");
+        one("DROP PROCEDURE GET_PR_KONTROL_AT");
+        one("DELETE FROM \"HELP\" WHERE ID = 5");
+        const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_first_day.sql");
+        kv::data::runScriptFile(att, script);
+        kv::data::runScriptFile(att, script);
+        one("INSERT INTO REGISTR (ID, HARDOC, DAT_DOC) VALUES (900001, 0, '2026-05-01')");
+        one("INSERT INTO VXOD (ID, ID_REG, DAT_ISPOLN) VALUES (900001, 900001, '2026-05-16')");
+        QCOMPARE(one("EXECUTE PROCEDURE GET_PR_KONTROL_AT(900001, '2026-05-18')").toInt(), 2);
+        QCOMPARE(one("EXECUTE PROCEDURE GET_PR_KONTROL_AT(900001, '2026-05-19')").toInt(), 3);
+        QCOMPARE(one("SELECT COUNT(*) FROM \"HELP\" WHERE ID = 5").toInt(), 1);
+        QCOMPARE(one("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'GET_PR_KONTROL_AT' "
+                      "AND RDB$USER = 'USER' AND RDB$PRIVILEGE = 'X'").toInt(),
+                 1);
+        att.detach();
     }
 
     // The shipped calendar is in a created database; the upgrade brings the same table,

@@ -16,6 +16,8 @@
 #include "test_support.h"
 
 #include <QDropEvent>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -25,6 +27,8 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -123,6 +127,9 @@ private slots:
         m_dm = std::make_unique<kv::data::DataModule>();
         m_dm->connectDb();
         m_dm->openDatasets();
+        // A new database limits a copy to 50 MB; the round trips go past it.
+        QCOMPARE(m_dm->programParameter(registration::kMaxCopySizeParam), QString("50"));
+        exec("UPDATE PARAMS SET VALUE_PARAM = '' WHERE NAME = 'Max_Size_File_Doc'");
     }
 
     void roundTrip_data()
@@ -159,6 +166,95 @@ private slots:
         QCOMPARE(back.size(), bytes.size());
         QVERIFY(back == bytes);
         QCOMPARE(copyCount(doc), 1);
+    }
+
+    // The default limit: a file over 50 MB is refused before anything of it is read.
+    void defaultLimitIsFiftyMegabytes()
+    {
+        exec("UPDATE PARAMS SET VALUE_PARAM = '50' WHERE NAME = 'Max_Size_File_Doc'");
+        const int doc = register_(0);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("film.avi"));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(50 * 1024 * 1024 + 1)); // sparse
+        f.close();
+        try {
+            registration::addCopyFromFile(doc, f.fileName());
+            QFAIL("a file over the limit must be refused");
+        } catch (const registration::CopyRefused &e) {
+            QVERIFY2(e.text().contains("(50.0 МБ)"), qPrintable(e.text()));
+        }
+        QCOMPARE(copyCount(doc), 0);
+        exec("UPDATE PARAMS SET VALUE_PARAM = '' WHERE NAME = 'Max_Size_File_Doc'");
+    }
+
+    // A copy goes into the database and out of it in segments, its progress told as it
+    // goes; stopped, a store leaves no copy and a write-out no file.
+    void progressAndStop()
+    {
+        const int doc = register_(0);
+        QTemporaryDir dir;
+        const qint64 size = 3 * 1024 * 1024 + 5;
+        const QByteArray bytes = randomBytes(size, 11);
+        const QString path = writeFile(dir.filePath("scan.tif"), bytes);
+        QList<qint64> seen;
+        const auto record = [&](qint64 done, qint64 total) {
+            seen << done;
+            return total == size;
+        };
+        const registration::StoredCopy copy = registration::addCopyFromFile(doc, path, record);
+        QVERIFY(seen.size() >= 48);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QCOMPARE(seen.last(), size);
+        QVERIFY(copy.bytes.isEmpty()); // nothing in it for the text recognition
+        QCOMPARE(registration::copySize(copy.id), size);
+
+        int calls = 0;
+        const auto stopAtThird = [&](qint64, qint64) { return ++calls < 3; };
+        QVERIFY_THROWS_EXCEPTION(registration::CopyCancelled, registration::addCopyFromFile(doc, path, stopAtThird));
+        QCOMPARE(copyCount(doc), 1);
+        QVERIFY(!m_dm->updateTransaction.isActive());
+
+        QString error;
+        seen.clear();
+        const QString out = registration::writeCopyToFolder(copy.id, dir.path() + "/", "back.tif", record, &error);
+        QCOMPARE(out, QDir(dir.path()).filePath("back.tif"));
+        QVERIFY(readFile(out) == bytes);
+        QCOMPARE(seen.last(), size);
+        calls = 0;
+        QCOMPARE(registration::writeCopyToFolder(copy.id, dir.path(), "stopped.tif", stopAtThird, &error), QString());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!QFile::exists(dir.filePath("stopped.tif")));
+    }
+
+    // The window shows the progress of a large copy with "Отмена", which stops it: the
+    // file under way and the ones after it are not stored, and nothing is said.
+    void windowStopsALargeCopy()
+    {
+        const int doc = register_(0);
+        QTemporaryDir dir;
+        const QString small = writeFile(dir.filePath("small.txt"), "A");
+        const QString large = writeFile(dir.filePath("large.bin"), randomBytes(8 * 1024 * 1024, 5));
+        const QString after = writeFile(dir.filePath("after.txt"), "B");
+        CopiesWindow w;
+        w.showDocument(doc);
+        w.m_progressDelayMs = 0;
+        QString shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &w, [&] {
+            if (w.m_progress && w.m_progress->labelText().contains("large.bin") && w.m_progress->value() > 0) {
+                shown = w.m_progress->labelText();
+                w.m_progress->cancel();
+            }
+        });
+        watch.start(0);
+        ScriptedMessages none;
+        QCOMPARE(w.storeFiles({small, large, after}), 1);
+        watch.stop();
+        QVERIFY2(none.clean(), qPrintable(none.report()));
+        QCOMPARE(shown, QString("Сохранение файла «large.bin» в базе данных..."));
+        QVERIFY(!w.m_progress);
+        QCOMPARE(copyCount(doc), 1);
+        QCOMPARE(w.m_copies->recordCount(), 1);
     }
 
     void longNameKeepsItsExtension()
@@ -235,6 +331,8 @@ private slots:
         w.addFiles();
         QVERIFY2(cancel.clean(), qPrintable(cancel.report()));
         QCOMPARE(w.m_copies->recordCount(), 3);
+        // The dialog opened in the folder the files were taken from.
+        QCOMPARE(cancel.shown().at(0).text, dir.path());
     }
 
     void droppedFilesAreStored()

@@ -166,7 +166,8 @@ private slots:
     void noTextNoHarm()
     {
         const int doc = register_();
-        QCOMPARE(storeAndRecognize(doc, "data.bin", QByteArray("\x00\x01\x02 not an image", 20)), QString());
+        static const char binary[] = "\x00\x01\x02 not an image"; // its zero bytes are content
+        QCOMPARE(storeAndRecognize(doc, "data.bin", QByteArray(binary, sizeof binary - 1)), QString());
         QCOMPARE(storeAndRecognize(doc, "broken.pdf", QByteArray("%PDF-1.4 broken")), QString());
         QCOMPARE(rows("SELECT COUNT(*) FROM FILE_DOC WHERE ID_REG = :R AND COPY_TEXT IS NULL", {{"R", doc}}),
                  QStringList{"2"});

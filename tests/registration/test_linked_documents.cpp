@@ -247,7 +247,8 @@ private slots:
             QVERIFY(id < repeat);
         QCOMPARE(QSet<int>(offered.begin(), offered.end()).size(), offered.size()); // one row a document
         shownFields.sort();
-        QCOMPARE(shownFields, (QStringList{"DAT_DOC", "DAT_ISX", "ID", "NAIM_ADRESAT", "NDOC", "N_ISX", "SODERG"}));
+        // The key ID is not shown to the clerk (the grid hides keys until asked).
+        QCOMPARE(shownFields, (QStringList{"DAT_DOC", "DAT_ISX", "NAIM_ADRESAT", "NDOC", "N_ISX", "SODERG"}));
         QCOMPARE(card->m_primaryDocument->text(), QString::number(first));
         const QString label = "Рег. №" + QString::number(number) + " от " + QDate::currentDate().toString("dd.MM.yyyy");
         QCOMPARE(card->m_primaryDocumentLabel->text(), label);

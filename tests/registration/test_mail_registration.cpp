@@ -4,7 +4,9 @@
 // letter is marked on the server so that another workstation no longer gets it; a letter
 // registered before is refused with its number; a letter that is no letter changes nothing;
 // an attachment over the copy size limit is left out with a warning; the connection is
-// refused without a verified certificate and without protection to another computer.
+// refused without a verified certificate and without protection to another computer. The
+// workstation is a secretary's login, as those who register incoming documents register
+// letters; the test's own rows go in as SYSDBA.
 #include "addressee_picker.h"
 #include "core/data_module.h"
 #include "date_edit.h"
@@ -94,13 +96,14 @@ class TestMailRegistration : public QObject {
     Q_OBJECT
     kvtest::TestEnv m_env;
     kvtest::PrivateMailServer m_server;
+    kv::fb::Attachment m_sys; // SYSDBA, for the test's own rows
     std::unique_ptr<kv::data::DataModule> m_dm;
 
     void exec(const QString &sql, const QVariantMap &params = {})
     {
-        kv::fb::Transaction tr(m_dm->db, kv::fb::Transaction::Kind::Update);
+        kv::fb::Transaction tr(m_sys, kv::fb::Transaction::Kind::Update);
         tr.start();
-        Statement st(m_dm->db, sql);
+        Statement st(m_sys, sql);
         for (auto it = params.begin(); it != params.end(); ++it)
             st.setParam(it.key(), it.value());
         st.execute(tr);
@@ -161,15 +164,24 @@ private slots:
     {
         if (!m_server.start(true))
             QSKIP(qPrintable("no mail server: " + m_server.lastError()));
-        m_env.writeSetup("", kvtest::freshDatabase(m_env.root()));
-        m_dm = std::make_unique<kv::data::DataModule>();
-        m_dm->connectDb();
-        m_dm->openDatasets();
-        exec("INSERT INTO VID_POST (NAIM) VALUES ('Электронная почта')");
+        const QString db = kvtest::freshDatabase(m_env.root());
+        m_env.writeSetup("", db);
+        m_sys.attach(kvtest::embedded(db));
+        exec("EXECUTE PROCEDURE ADD_VID_POST('Электронная почта')");
         exec("EXECUTE PROCEDURE ADD_SP_ADRESAT('Петров И.И.', '')");
         exec("EXECUTE PROCEDURE ADD_SP_ADRESAT('Министерство', '')");
-        m_dm->dsVid_post->reopen();
-        m_dm->dsSp_Adresat->reopen();
+        exec("GRANT \"SECRETAR\" TO CLERK");
+        m_dm = std::make_unique<kv::data::DataModule>();
+        m_dm->setBeforeConnect([](kv::data::DataModule &dm) {
+            dm.userName = "CLERK";
+            dm.roleName = "Secretar";
+            dm.connectParams().user = "CLERK";
+            dm.connectParams().password.clear();
+            dm.connectParams().role = "SECRETAR";
+        });
+        m_dm->connectDb();
+        QCOMPARE(m_dm->db.currentRole(), QString("SECRETAR"));
+        m_dm->openDatasets();
         setParam("Mail_Host", "127.0.0.1");
         setParam("Mail_Port", QString::number(m_server.tlsPort()));
         setParam("Mail_TLS", "1");
@@ -298,14 +310,31 @@ private slots:
     // An attachment over the copy size limit is named, left out, and the rest stored whole.
     void attachmentOverTheLimit()
     {
-        setParam("Max_Size_File_Doc", "0,0005"); // 524 bytes
+        // The sample with its spreadsheet grown to 1.5 MB, over a limit of 1 MB.
+        QByteArray letter = sample("attachments_encoded_names.eml");
+        const qsizetype body = letter.indexOf("\r\n\r\n", letter.indexOf("filename=\"=?UTF-8?B?0KHRh9GR0YIt")) + 4;
+        const qsizetype end = letter.indexOf("--b1--", body);
+        QByteArray bytes(1536 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 251);
+        QByteArray lines;
+        const QByteArray base64 = bytes.toBase64();
+        for (qsizetype i = 0; i < base64.size(); i += 76)
+            lines += base64.mid(i, 76) + "\r\n";
+        letter.replace(body, end - body, lines);
+        const QString path = m_env.path("attachments_grown.eml");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(letter);
+        }
+        setParam("Max_Size_File_Doc", "1");
         ScriptedMessages messages;
         messages.expect(Messages::Kind::Warning, "Счёт-фактура.xlsx");
         chooseAddressee("Министерство");
-        RegistrationCard *card =
-            registration::registerLetterFile(nullptr, samplePath("attachments_encoded_names.eml"));
+        RegistrationCard *card = registration::registerLetterFile(nullptr, path);
         setParam("Max_Size_File_Doc", "");
-        QVERIFY(card);
+        QVERIFY2(card, qPrintable(messages.report()));
         QVERIFY2(messages.clean(), qPrintable(messages.report()));
         QVERIFY(messages.shown().first().text.contains("Письмо.eml"));
         QVERIFY(!saveCard(card).startsWith('<'));

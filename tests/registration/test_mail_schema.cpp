@@ -1,7 +1,8 @@
-// The schema of letters: the upgrade script brings a database made before it to what the
-// create scripts make, and may run twice; the letters' keys are written only through the
-// procedure (and by the administrator), which refuses a letter registered before with its
-// number; an address follows the clerk's latest addressee.
+// The schema of letters: the upgrade script brings a database made before it (with the
+// rights of 3.4.5_approval_rights.sql) to what the create scripts make, and may run twice;
+// the letters' keys are written only through the procedure (and by the administrator),
+// which refuses a letter registered before with its number; the addresses only through
+// theirs; an address follows the clerk's latest addressee.
 #include "core/schema.h"
 #include "fb/fb_connection.h"
 #include "fb/fb_statement.h"
@@ -76,7 +77,12 @@ private slots:
         QVERIFY(!created.join(',').contains("SECRETAR I MAIL_DOC"));
         QVERIFY(created.contains("ADMIN I MAIL_DOC"));
         QVERIFY(created.contains("SECRETAR X ADD_MAIL_DOC"));
-        QVERIFY(created.contains("USER I SP_ADRESAT_EMAIL"));
+        // The addresses belong to the book of addressees: through the procedure only.
+        QVERIFY(created.contains("USER S SP_ADRESAT_EMAIL"));
+        for (const char *role : {"ADMIN", "SECRETAR", "RESOL", "USER"})
+            for (const char *right : {"I", "U", "D"})
+                QVERIFY(!created.contains(QString("%1 %2 SP_ADRESAT_EMAIL").arg(role, right)));
+        QVERIFY(created.contains("SET_ADRESAT_EMAIL I SP_ADRESAT_EMAIL"));
         QVERIFY(created.contains("Mail_Folder=INBOX 11"));
         const QString script = QDir(kv::data::schemaDir()).filePath("upgrade/3.4.5_mail.sql");
         for (int run = 0; run < 2; ++run) {

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QTimer>
+#include <QTableView>
 #include <QtTest>
 
 using kv::platform::Messages;
@@ -200,6 +201,10 @@ private slots:
         QVERIFY(log);
         QVERIFY(log->isEmbedded());
         QVERIFY(!log->m_refresh->isVisible());
+        // No "Закрыть" that could do nothing; Escape leaves the log in its panel.
+        QVERIFY(!log->m_close->isVisible());
+        QTest::keyClick(static_cast<QWidget *>(log->m_grid->view()), Qt::Key_Escape);
+        QVERIFY(!log->isHidden());
         QCOMPARE(log->documentKey(), m_incoming);
         QCOMPARE(log->m_entries->recordCount(), rows(m_incoming).size());
         // Another document in the card: the log follows it.

@@ -249,6 +249,25 @@ private slots:
         // The secretary cannot number it before it is approved.
         QVERIFY(serverCall(m_logins["secretary"], number).contains("E_REG_ISXOD_STATE"));
 
+        // Sent, its author and approver are fixed: the author's card offers neither, nor
+        // its summary, and the server keeps them whatever is sent it.
+        {
+            auto dm = loginAs(m_logins["author"]);
+            RegistrationCard *card = registration::openDocument(nullptr, id);
+            QVERIFY(card);
+            QVERIFY(!card->m_author->isEnabled());
+            QVERIFY(!card->m_approver->isEnabled());
+            QVERIFY(card->m_outgoingSummary->isReadOnly());
+            delete card;
+        }
+        QVERIFY(serverCall(m_logins["author"],
+                           QString("EXECUTE PROCEDURE EDIT_ISXOD(%1, NULL, NULL, NULL, NULL, %2, 'Ответ на запрос', NULL, "
+                                   "0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, %3, NULL, NULL, NULL)")
+                               .arg(id)
+                               .arg(m_logins["outsider"].employee)
+                               .arg(m_logins["author"].employee))
+                    .contains("E_DOC_FIXED"));
+
         // The manager approves on the card, whatever row the list stands on.
         {
             auto dm = loginAs(m_logins["manager"]);

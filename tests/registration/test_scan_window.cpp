@@ -18,7 +18,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QtTest>
+
+#include <dlfcn.h>
 
 using kv::platform::Messages;
 using kv::platform::ScriptedMessages;
@@ -65,6 +68,12 @@ class TestScanWindow : public QObject {
 private slots:
     void initTestCase()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // SANE unloads its test backend at sane_exit, and LeakSanitizer cannot name the
+        // library of what the backend keeps once it is gone: kept loaded, it is named,
+        // and cmake/lsan.supp can pass over it.
+        dlopen("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+#endif
         m_sane = m_env.path("sane");
         QDir().mkpath(m_sane);
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_sane));
@@ -100,6 +109,23 @@ private slots:
         QVERIFY(w.page().isNull());
         QVERIFY(!w.m_store->isEnabled());
         writeDllConf("test\n");
+    }
+
+    // At its default size every command and setting is on screen: no toolbar hides
+    // anything behind its overflow button.
+    void toolbarsShowEverything()
+    {
+        ScanWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (QToolBar *bar : w.findChildren<QToolBar *>())
+            for (QWidget *child : bar->findChildren<QWidget *>())
+                if (child->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                    QVERIFY2(!child->isVisible(), "a toolbar overflows");
+        for (QWidget *control : std::initializer_list<QWidget *>{w.m_device, w.m_mode, w.m_depth, w.m_trueSize}) {
+            QVERIFY(control->isVisible());
+            QVERIFY(control->width() >= control->minimumSizeHint().width());
+        }
     }
 
     void pages_data()

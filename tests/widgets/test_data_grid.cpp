@@ -8,6 +8,8 @@
 #include "test_support.h"
 #include "widgets/data_grid.h"
 #include "widgets/filter_row.h"
+#include "dataset/dataset_model.h"
+#include "widgets/grid_fields.h"
 #include "widgets/grid_footer.h"
 
 #include <QAbstractItemView>
@@ -52,9 +54,11 @@ class TestDataGrid : public QObject {
         return ds;
     }
 
-    static std::unique_ptr<DataGrid> showGrid(Dataset &ds)
+    // The grid shows the key column ID unless told otherwise: most tests work on it.
+    static std::unique_ptr<DataGrid> showGrid(Dataset &ds, bool showKeys = true)
     {
         auto grid = std::make_unique<DataGrid>();
+        grid->setKeyColumnsShown(showKeys);
         grid->setDataset(&ds);
         grid->resize(1200, 700);
         grid->show();
@@ -542,6 +546,114 @@ private slots:
         QVERIFY(!grid->view()->model());
         QCOMPARE(grid->detailPanelRow(), -1);
         grid->view()->viewport()->repaint();
+    }
+
+    // With nobody giving widths, each column holds its whole title and its values, the
+    // columns keep within the window, and the key column waits until the user shows it.
+    void columnsFitTitlesAndHideKeys()
+    {
+        auto ds = std::make_unique<Dataset>(*m_dm, "dFit");
+        ds->setSelectSql("SELECT ID, NAIM, KOL, D, ID AS ID_REG FROM DOC ORDER BY ID");
+        ds->fieldDef("NAIM").displayLabel = "Наименование адресата отправителя корреспонденции";
+        ds->fieldDef("KOL").displayLabel = "Количество листов основного документа";
+        ds->fieldDef("D").displayLabel = "Дата регистрации";
+        ds->open();
+        auto grid = std::make_unique<DataGrid>();
+        grid->resize(900, 500);
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        grid->setDataset(ds.get());
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const QFontMetrics fm = h->fontMetrics();
+        QVERIFY(!grid->isColumnVisible(0));
+        QVERIFY(!grid->isColumnVisible(4));
+        QCOMPARE(grid->currentColumn(), 1);
+        int total = 0;
+        for (int c = 1; c <= 3; ++c) {
+            // The whole title within the three lines of the titles.
+            const QRect room(0, 0, grid->columnWidth(c) - 6, 100000);
+            QVERIFY2(fm.boundingRect(room, Qt::TextWordWrap, grid->columnTitle(c)).height() <= 3 * fm.lineSpacing(),
+                     qPrintable(grid->columnTitle(c)));
+            total += grid->columnWidth(c);
+        }
+        QVERIFY(total <= grid->view()->viewport()->width());
+        // A date column is no wider than its title asks.
+        QVERIFY(grid->columnWidth(3) < fm.horizontalAdvance(grid->columnTitle(3)) + 40);
+
+        // The user shows the keys; a width he drags stays through a refit.
+        grid->showKeyColumnsAction()->trigger();
+        QVERIFY(grid->isColumnVisible(0));
+        QVERIFY(grid->isColumnVisible(4));
+        h->resizeSection(1, 123);
+        QVERIFY(grid->isColumnWidthGiven(1));
+        grid->fitColumns();
+        QCOMPARE(grid->columnWidth(1), 123);
+        // A caller hiding a key keeps it hidden when keys are hidden and shown again.
+        grid->setColumnVisible(4, false);
+        grid->setKeyColumnsShown(false);
+        grid->setKeyColumnsShown(true);
+        QVERIFY(grid->isColumnVisible(0));
+        QVERIFY(!grid->isColumnVisible(4));
+    }
+
+    // Scrolled sideways the grid shows whole columns from the row numbers on: none starts
+    // cut under the row-number column, which stays where it is.
+    void sidewaysScrollShowsWholeColumns()
+    {
+        auto ds = openDocs(false);
+        auto grid = showGrid(*ds);
+        grid->resize(300, 400);
+        for (int c = 0; c < grid->columnCount(); ++c)
+            grid->setColumnWidth(c, 170);
+        QTableView *v = grid->view();
+        QHeaderView *h = v->horizontalHeader();
+        const QRect rowNumbers = v->verticalHeader()->geometry();
+        v->setFocus();
+        for (int step = 0; step < grid->columnCount(); ++step) {
+            QTest::keyClick(v, Qt::Key_Right);
+            QVERIFY(v->verticalHeader()->geometry() == rowNumbers);
+            QVERIFY(v->viewport()->geometry().left() > rowNumbers.right());
+            const int first = h->logicalIndexAt(0);
+            QCOMPARE(h->sectionViewportPosition(first), 0);
+        }
+        QVERIFY(h->offset() > 0);
+    }
+
+    // Footers add up amounts and counts only: a registration number is counted; sizes in bytes
+    // show in КБ and МБ, in the cells and in the footer.
+    void footersSumAmountsAndCounts()
+    {
+        auto ds = std::make_unique<Dataset>(*m_dm, "dSums");
+        ds->setSelectSql("SELECT ID AS NDOC, KOL AS KOL_LIST, KOL * 1024 AS FILE_SIZE, SUMMA FROM DOC "
+                         "WHERE ID <= 4 ORDER BY ID");
+        ds->setFetchAll(true);
+        ds->open();
+        auto grid = showGrid(*ds, false);
+        grid->setFooterVisible(true);
+        grid->setSumListActive(true);
+        QCOMPARE(grid->footerText(0), QString("4"));
+        QCOMPARE(grid->footerText(1), QString("10"));
+        QCOMPARE(grid->footerText(2), QString("10 КБ"));
+        QCOMPARE(grid->model()->data(grid->model()->index(1, 2)).toString(), QString("2 КБ"));
+    }
+
+    void byteSizes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << qint64(512) << "512 байт";
+        QTest::newRow("one kilobyte") << qint64(1024) << "1 КБ";
+        QTest::newRow("a kilobyte and a half") << qint64(1536) << "1,5 КБ";
+        QTest::newRow("hundreds of kilobytes") << qint64(512 * 1024 + 300) << "512 КБ";
+        QTest::newRow("megabytes") << qint64(12.3 * 1024 * 1024) << "12,3 МБ";
+        QTest::newRow("gigabytes") << qint64(1024) * 1024 * 1024 * 2 << "2 ГБ";
+    }
+
+    void byteSizes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(kv::widgets::formatByteSize(bytes), text);
     }
 
     void layoutRoundTrip()

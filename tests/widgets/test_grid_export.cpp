@@ -293,6 +293,39 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // The desktop's opener starts but finds no program for the sheet (xdg-open's exit code
+    // 3): the export offers to save it as when there is no opener at all; an opener that
+    // succeeds is taken at its word.
+    void failingDesktopOpenerOffersToSave_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no program for the file") << 3 << true;
+        QTest::newRow("opened") << 0 << false;
+    }
+    void failingDesktopOpenerOffersToSave()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, offered);
+        QTemporaryDir bin;
+        const QString opener = bin.filePath("xdg-open");
+        writeFile(opener, QString("#!/bin/sh\necho \"$1\" > \"%1/opened\"\nexit %2\n").arg(bin.path()).arg(exitCode).toUtf8());
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
+        auto ds = letters();
+        ScriptedMessages msgs;
+        if (offered)
+            msgs.expectPath(Messages::Kind::SaveFile, QString()); // cancelled
+        QCOMPARE(GridExport::exportToExcel(*ds, {"Н", "Т", "1"}, {}), !offered);
+        QVERIFY2(msgs.clean(), qPrintable(msgs.report()));
+        QVERIFY(QFile::exists(bin.filePath("opened")));
+        if (offered)
+            QCOMPARE(msgs.shown().at(0).caption, GridExport::noHandlerCaption());
+    }
+
     // Nothing opens the sheet: a save dialog starting in the documents folder offers to
     // keep it; the temporary file goes whatever the answer.
     void noHandlerOffersToSave_data()

@@ -25,12 +25,31 @@
   state already changed (named exception) or gets the server's update
   conflict.
 
-  Who may change a state is checked here, by the caller's role
-  (CURRENT_ROLE) and the employee linked to the caller's login: approval by
-  a manager (RESOL), numbering by a secretary (SECRETAR), removal from
-  control by a secretary or a manager; the administrator (the role ADMIN,
-  SYSDBA or the database owner) may do all of it. The roles have no right to
-  write these states into the tables themselves (05_roles_grants.sql).
+  Who may change what is checked here, by the caller's role (CURRENT_ROLE)
+  and the employee linked to the caller's login (GET_CALLER), at the head
+  of each procedure in a block of its own; the roles have no right to write
+  the tables themselves (05_roles_grants.sql), so these checks hold against
+  plain SQL too. The administrator (the role ADMIN, SYSDBA or the database
+  owner) may do everything, and the journal of changes keeps what he does.
+    - Registration (ADDVXOD, ADDISXOD, and ADD_MAIL_DOC for the letter an
+      incoming document came from) and the incoming card (EDIT_VXOD): a
+      secretary (SECRETAR); the manager (RESOL) who is an incoming
+      document's resolution author changes its resolution and control date.
+    - An outgoing document (ADD_ISXOD_FOR_UTVERGDEN, EDIT_ISXOD, its further
+      addressees): its author while it is not sent for approval or has been
+      returned, a secretary (CHECK_ISXOD_CHANGE); once sent its author and
+      approver are fixed, once approved its content too. A document the
+      secretary registered at once, without approval, stays his to change. Approval by a
+      manager (RESOL) to whom it is sent and who is not its author,
+      numbering by a secretary.
+    - Executors, employees to acquaint, resolutions, control dates: a
+      secretary or the document's responsible manager
+      (CHECK_DOC_DETAIL_RIGHTS); removal from control: a secretary or a
+      manager; an employee confirms only his own acquaintance.
+    - Reference books: a secretary (CHECK_BOOK_RIGHTS), the book of
+      standard resolutions also a manager; in-use rows are not deleted.
+      The addressees' e-mail addresses (SET_ADRESAT_EMAIL) as their book.
+    - Linking a login to an employee: the administrator, one to one.
 */
 
 CREATE GENERATOR GEN_NDOC_SETTING;
@@ -66,6 +85,14 @@ CREATE EXCEPTION E_ACCESS_DENIED
   'Это действие недоступно вашей роли в программе.';
 CREATE EXCEPTION E_KONTROL_NOT_REMOVED
   'Документ не снят с контроля: отменять нечего. Обновите данные.';
+CREATE EXCEPTION E_DOC_FIXED
+  'Документ в этом состоянии не изменяется: исходящий документ, отправленный на утверждение или утвержденный, изменяет только администратор.';
+CREATE EXCEPTION E_USER_LINKED
+  'Пользователь БД и сотрудник связываются один к одному: один из них уже связан с другим.';
+CREATE EXCEPTION E_PARAM_VALUE
+  'Недопустимое значение параметра программы.';
+CREATE EXCEPTION E_NOMENKLATURE_NOM
+  'Номер подразделения в номенклатуре дел не может быть пустым.';
 CREATE EXCEPTION E_MAIL_REGISTERED
   'Письмо уже зарегистрировано.';
 
@@ -77,15 +104,50 @@ SET TERM ^ ;
 /* Helpers                                                             */
 /* ------------------------------------------------------------------ */
 
-/* Control state of a document: 0 no control date, 1 every control removed,
-   2 under control and no date passed, 3 a control date has passed. */
-CREATE PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER)
+/* The latest working day on or before P_DATE. NON_WORKING_DAYS lists the
+   days off of the years it knows, Saturdays and Sundays included (a working
+   Saturday is absent); a year it has no row for takes Saturdays and Sundays.
+   With the program parameter Kontrol_Work_Days set to 0 every day counts as
+   working. */
+CREATE PROCEDURE LAST_WORKING_DAY (P_DATE DATE)
+RETURNS (P_DAY DATE)
+AS
+  DECLARE N INTEGER = 0;
+  DECLARE Y0 DATE;
+BEGIN
+  P_DAY = P_DATE;
+  IF (P_DAY IS NULL OR EXISTS (SELECT 1 FROM PARAMS p
+                                WHERE p.NAME = 'Kontrol_Work_Days' AND TRIM(p.VALUE_PARAM) = '0')) THEN
+    EXIT;
+  WHILE (N < 60) DO
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :P_DAY)) THEN
+    BEGIN
+      Y0 = P_DAY - EXTRACT(YEARDAY FROM P_DAY);
+      IF (EXTRACT(WEEKDAY FROM P_DAY) NOT IN (0, 6)
+          OR EXISTS (SELECT 1 FROM NON_WORKING_DAYS d
+                      WHERE d.DAT BETWEEN :Y0 AND DATEADD(1 YEAR TO :Y0) - 1)) THEN
+        LEAVE;
+    END
+    P_DAY = P_DAY - 1;
+    N = N + 1;
+  END
+END^
+
+/* Control state of a document on the day P_DATE: 0 no control date, 1 every
+   control removed, 2 under control and no date passed, 3 a control date has
+   passed. A control date that falls on a day off is due on the next working
+   day (LAST_WORKING_DAY, parameter Kontrol_Work_Days), as the control window
+   and GET_INFO_DOC_KONTROL judge it: a date has passed when it is not after
+   the last working day before P_DATE. */
+CREATE PROCEDURE GET_PR_KONTROL_AT (P_ID_REG INTEGER, P_DATE DATE)
 RETURNS (PR_KONTROL SMALLINT)
 AS
   DECLARE D_ISPOLN DATE;
   DECLARE D_SN DATE;
   DECLARE D_OPEN DATE;
   DECLARE D_KMIN DATE;
+  DECLARE D_PASSED DATE;
   DECLARE N_ALL INTEGER;
 BEGIN
   PR_KONTROL = 0;
@@ -102,7 +164,22 @@ BEGIN
   IF (N_ALL > 0) THEN PR_KONTROL = 1;
   IF (D_KMIN IS NOT NULL AND (D_OPEN IS NULL OR D_KMIN < D_OPEN)) THEN D_OPEN = D_KMIN;
   IF (D_OPEN IS NOT NULL) THEN
-    PR_KONTROL = IIF(D_OPEN < CURRENT_DATE, 3, 2);
+  BEGIN
+    PR_KONTROL = 2;
+    IF (D_OPEN < P_DATE) THEN
+    BEGIN
+      EXECUTE PROCEDURE LAST_WORKING_DAY (P_DATE - 1) RETURNING_VALUES :D_PASSED;
+      IF (D_OPEN <= D_PASSED) THEN PR_KONTROL = 3;
+    END
+  END
+END^
+
+/* Control state of a document today (GET_PR_KONTROL_AT). */
+CREATE PROCEDURE GET_PR_KONTROL (P_ID_REG INTEGER)
+RETURNS (PR_KONTROL SMALLINT)
+AS
+BEGIN
+  EXECUTE PROCEDURE GET_PR_KONTROL_AT (:P_ID_REG, CURRENT_DATE) RETURNING_VALUES :PR_KONTROL;
 END^
 
 /* Employee key from the text the notification counts receive; anything
@@ -139,6 +216,103 @@ BEGIN
     ORDER BY i.ID
     INTO :ID_ISPOLN;
   SUSPEND;
+END^
+
+/* Refuses the caller (E_ACCESS_DENIED with P_MESSAGE) unless he is the
+   administrator or his role is one of P_ROLES, a list such as
+   'SECRETAR,RESOL'. */
+CREATE PROCEDURE CHECK_CALLER_ROLE (P_ROLES VARCHAR(100), P_MESSAGE VARCHAR(500))
+AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND POSITION(',' || COALESCE(ROLE_NAME, '') || ',' IN ',' || P_ROLES || ',') = 0) THEN
+    EXCEPTION E_ACCESS_DENIED P_MESSAGE;
+END^
+
+/* The reference books are changed by a secretary or the administrator, and
+   only through their procedures; the other roles read and choose. */
+CREATE PROCEDURE CHECK_BOOK_RIGHTS
+AS
+BEGIN
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Справочники изменяют секретарь и администратор; вашей роли они доступны для просмотра и выбора.');
+END^
+
+/* The details of document P_ID_REG (executors, employees to acquaint,
+   resolutions, additional control dates): a secretary, the administrator,
+   or the manager (RESOL) who is the document's responsible person
+   (REGISTR.ISPOLN: the resolution author of an incoming document). */
+CREATE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (P_ID_REG INTEGER)
+AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE RESPONSIBLE INTEGER;
+BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 1 OR ROLE_NAME = 'SECRETAR') THEN EXIT;
+  SELECT r.ISPOLN FROM REGISTR r WHERE r.ID = :P_ID_REG INTO :RESPONSIBLE;
+  IF (ROLE_NAME IS DISTINCT FROM 'RESOL' OR ME IS NULL OR RESPONSIBLE IS DISTINCT FROM ME) THEN
+    EXCEPTION E_ACCESS_DENIED 'Исполнителей, ознакомление, резолюции и сроки контроля документа ведут секретарь и руководитель (роль Resol), ответственный за документ.';
+END^
+
+/* Whether the caller may change outgoing document P_ID_REG by what he
+   changes, P_WHAT: 1 the registrar's details (case, correspondence and
+   document kind, sheets, note, letterhead, postage, the incoming document
+   answered), 2 its content (summary, addressees, date), 3 its author and
+   approver. Raises the reason when he may not:
+     - the administrator changes anything in any state (the journal of
+       changes keeps it);
+     - a secretary changes the registrar's details in any state, and the
+       rest while the document is not sent for approval, has been returned
+       to its author (rejected), or was registered by the secretary without
+       approval (ADDISXOD: approved, no approval date);
+     - its author (the employee linked to the login) changes everything
+       while it is not sent or has been returned;
+     - nobody else changes anything.
+   So once sent, the author and approver are fixed; once approved by a
+   manager (numbered or not), the content too. */
+CREATE PROCEDURE CHECK_ISXOD_CHANGE (P_ID_REG INTEGER, P_WHAT SMALLINT)
+AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE AUTHOR INTEGER;
+  DECLARE ST SMALLINT;
+  DECLARE APPROVED_ON DATE;
+  DECLARE NDOC INTEGER;
+  DECLARE DOC_STATE SMALLINT;
+BEGIN
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 1) THEN EXIT;
+  SELECT x.ID_ISPOLN, x.PR_UTVERGDEN, x.DAT_UTVERGDEN, r.NDOC
+    FROM REGISTR r LEFT JOIN ISXOD x ON x.ID_REG = r.ID
+    WHERE r.ID = :P_ID_REG
+    INTO :AUTHOR, :ST, :APPROVED_ON, :NDOC;
+  /* 0 open (not sent, or returned), 1 sent, 2 approved by a manager,
+     3 registered by the secretary without approval */
+  DOC_STATE = CASE
+                WHEN ST = 1 AND APPROVED_ON IS NOT NULL THEN 2
+                WHEN ST = 0 THEN 1
+                WHEN ST = 1 OR NDOC IS NOT NULL THEN 3
+                ELSE 0
+              END;
+  IF (ROLE_NAME = 'SECRETAR' AND (DOC_STATE IN (0, 3) OR P_WHAT = 1)) THEN EXIT;
+  IF (ROLE_NAME IS DISTINCT FROM 'SECRETAR' AND (ME IS NULL OR AUTHOR IS DISTINCT FROM ME)) THEN
+    EXCEPTION E_ACCESS_DENIED 'Исходящий документ изменяют его автор (пока документ не отправлен на утверждение), секретарь и администратор.';
+  IF (DOC_STATE = 0) THEN EXIT;
+  IF (DOC_STATE = 3) THEN
+    EXCEPTION E_ACCESS_DENIED 'Исходящий документ зарегистрирован секретарем без утверждения: его карточку ведет секретарь.';
+  IF (P_WHAT = 1) THEN
+    EXCEPTION E_DOC_FIXED 'Исходящий документ отправлен на утверждение: его карточку дальше ведет секретарь; автору она возвращается, когда документ отклонен.';
+  IF (DOC_STATE = 2) THEN
+    EXCEPTION E_DOC_FIXED 'Исходящий документ утвержден: его содержание, адресаты, дата, автор и утверждающий руководитель больше не изменяются (исправить их может только администратор).';
+  IF (P_WHAT = 3) THEN
+    EXCEPTION E_DOC_FIXED 'Исходящий документ отправлен на утверждение: автор и утверждающий руководитель не изменяются, пока документ не возвращен автору.';
+  EXCEPTION E_DOC_FIXED 'Исходящий документ ожидает утверждения: его содержание, адресаты и дата не изменяются, пока документ не возвращен автору.';
 END^
 
 /* The next registration number of the kind (0 incoming, 1 outgoing). Waits
@@ -256,7 +430,7 @@ END^
 /* ------------------------------------------------------------------ */
 
 /* Registers an incoming document: REGISTR row, VXOD row, next incoming
-   number. */
+   number. A secretary or the administrator. */
 CREATE PROCEDURE ADDVXOD (
     DAT_DOC        DATE,
     N_DELO         VARCHAR(50),
@@ -286,6 +460,10 @@ CREATE PROCEDURE ADDVXOD (
 RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Регистрирует документы секретарь (или администратор).');
+
   P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
   EXECUTE PROCEDURE TAKE_NDOC (0) RETURNING_VALUES :P_NDOC;
   INSERT INTO REGISTR (ID, NDOC, DAT_DOC, HARDOC, VID_DOC, VID_POST, ISPOLN, SODERG,
@@ -300,7 +478,9 @@ BEGIN
 END^
 
 /* Registers an outgoing document with the next outgoing number. A document
-   registered this way needs no approval and is stored as approved. */
+   registered this way needs no approval and is stored as approved: a
+   secretary or the administrator only (an author prepares his document
+   for approval, ADD_ISXOD_FOR_UTVERGDEN). */
 CREATE PROCEDURE ADDISXOD (
     DAT_DOC           DATE,
     N_DELO            VARCHAR(50),
@@ -329,6 +509,10 @@ RETURNS (P_NDOC INTEGER, P_ID_REG INTEGER)
 AS
   DECLARE PODR INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Регистрировать исходящий документ сразу с номером может секретарь или администратор; автор готовит документ для утверждения.');
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL AND AUTOR IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
@@ -347,7 +531,8 @@ BEGIN
 END^
 
 /* Stores an outgoing document prepared by its author, without a number and
-   not yet sent for approval (PR_UTVERGDEN null). */
+   not yet sent for approval (PR_UTVERGDEN null). Its author is the caller's
+   own employee; a secretary or the administrator may name another. */
 CREATE PROCEDURE ADD_ISXOD_FOR_UTVERGDEN (
     DAT_DOC           DATE,
     HARDOC            SMALLINT,
@@ -361,7 +546,20 @@ CREATE PROCEDURE ADD_ISXOD_FOR_UTVERGDEN (
 RETURNS (P_ID_REG INTEGER)
 AS
   DECLARE PODR INTEGER;
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
 BEGIN
+  /* Rights */
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR') THEN
+  BEGIN
+    IF (ME IS NULL) THEN
+      EXCEPTION E_ACCESS_DENIED 'Ваш логин не связан с сотрудником из справочника: подготовить документ для утверждения нельзя. Обратитесь к администратору.';
+    IF (AUTOR IS DISTINCT FROM ME) THEN
+      EXCEPTION E_ACCESS_DENIED 'Документ для утверждения готовит его автор: автором указывается сотрудник, связанный с вашим логином.';
+  END
+
   IF (AUTOR IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
   P_ID_REG = GEN_ID(GEN_REGISTR_ID, 1);
@@ -373,6 +571,10 @@ BEGIN
           :VID_KONTROL_VXOD, :ID_SN_KONTROL);
 END^
 
+/* Saves the card of an incoming document. A secretary or the administrator
+   changes every value; the manager (RESOL) who is the document's resolution
+   author changes its resolution, resolution date and control date; nobody
+   else changes anything (a save that changes nothing passes). */
 CREATE PROCEDURE EDIT_VXOD (
     ID_REG         INTEGER,
     DAT_DOC        DATE,
@@ -393,7 +595,65 @@ CREATE PROCEDURE EDIT_VXOD (
     DAT_RESOLUCY   DATE,
     PARENT_ID_REG  INTEGER)
 AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE FOUND SMALLINT = 0;
+  DECLARE OLD_DAT_DOC DATE;
+  DECLARE OLD_N_DELO VARCHAR(50);
+  DECLARE OLD_VID_DOC INTEGER;
+  DECLARE OLD_VID_POST INTEGER;
+  DECLARE OLD_ISPOLN INTEGER;
+  DECLARE OLD_SODERG VARCHAR(512);
+  DECLARE OLD_ADRESAT VARCHAR(256);
+  DECLARE OLD_KOL_LST INTEGER;
+  DECLARE OLD_KOL_LST_PRIL INTEGER;
+  DECLARE OLD_PRIM VARCHAR(2048);
+  DECLARE OLD_N_ISX VARCHAR(50);
+  DECLARE OLD_DAT_ISX DATE;
+  DECLARE OLD_DAT_POL DATE;
+  DECLARE OLD_DAT_ISPOLN DATE;
+  DECLARE OLD_RESOLUCY VARCHAR(1024);
+  DECLARE OLD_DAT_RESOLUCY DATE;
+  DECLARE OLD_PARENT_ID_REG INTEGER;
 BEGIN
+  /* Rights: what the caller changes, measured against the stored card. */
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR') THEN
+  BEGIN
+    SELECT r.DAT_DOC, r.N_DELO, r.VID_DOC, r.VID_POST, r.ISPOLN, r.SODERG, r.ADRESAT, r.KOL_LST,
+           r.KOL_LST_PRIL, r.PRIM, v.N_ISX, v.DAT_ISX, v.DAT_POL, v.DAT_ISPOLN, v.RESOLUCY,
+           v.DAT_RESOLUCY, v.PARENT_ID_REG, 1
+      FROM REGISTR r LEFT JOIN VXOD v ON v.ID_REG = r.ID
+      WHERE r.ID = :ID_REG AND r.HARDOC = 0
+      INTO :OLD_DAT_DOC, :OLD_N_DELO, :OLD_VID_DOC, :OLD_VID_POST, :OLD_ISPOLN, :OLD_SODERG, :OLD_ADRESAT,
+           :OLD_KOL_LST, :OLD_KOL_LST_PRIL, :OLD_PRIM, :OLD_N_ISX, :OLD_DAT_ISX, :OLD_DAT_POL,
+           :OLD_DAT_ISPOLN, :OLD_RESOLUCY, :OLD_DAT_RESOLUCY, :OLD_PARENT_ID_REG, :FOUND;
+    IF (FOUND = 1) THEN
+    BEGIN
+      IF ((DAT_DOC IS NOT NULL AND DAT_DOC IS DISTINCT FROM OLD_DAT_DOC)
+          OR COALESCE(N_DELO, '') <> COALESCE(OLD_N_DELO, '')
+          OR VID_DOC IS DISTINCT FROM OLD_VID_DOC
+          OR VID_POST IS DISTINCT FROM OLD_VID_POST
+          OR ISPOLN IS DISTINCT FROM OLD_ISPOLN
+          OR COALESCE(SODERG, '') <> COALESCE(OLD_SODERG, '')
+          OR COALESCE(ADRESAT, '') <> COALESCE(OLD_ADRESAT, '')
+          OR COALESCE(KOL_LST, 0) <> COALESCE(OLD_KOL_LST, 0)
+          OR COALESCE(KOL_LST_PRIL, 0) <> COALESCE(OLD_KOL_LST_PRIL, 0)
+          OR COALESCE(PRIM, '') <> COALESCE(OLD_PRIM, '')
+          OR COALESCE(N_ISX, '') <> COALESCE(OLD_N_ISX, '')
+          OR DAT_ISX IS DISTINCT FROM OLD_DAT_ISX
+          OR DAT_POL IS DISTINCT FROM OLD_DAT_POL
+          OR IIF(PARENT_ID_REG = ID_REG, NULL, PARENT_ID_REG) IS DISTINCT FROM OLD_PARENT_ID_REG) THEN
+        EXCEPTION E_ACCESS_DENIED 'Регистрационную карточку входящего документа изменяет секретарь; руководитель (роль Resol) вносит в карточки своих документов только резолюцию и срок исполнения.';
+      IF ((COALESCE(RESOLUCY, '') <> COALESCE(OLD_RESOLUCY, '')
+           OR DAT_RESOLUCY IS DISTINCT FROM OLD_DAT_RESOLUCY
+           OR DAT_ISPOLN IS DISTINCT FROM OLD_DAT_ISPOLN)
+          AND (ROLE_NAME IS DISTINCT FROM 'RESOL' OR ME IS NULL OR OLD_ISPOLN IS DISTINCT FROM ME)) THEN
+        EXCEPTION E_ACCESS_DENIED 'Резолюцию и срок исполнения входящего документа вносят его автор резолюции (роль Resol) и секретарь.';
+    END
+  END
+
   UPDATE REGISTR SET
     DAT_DOC = COALESCE(:DAT_DOC, DAT_DOC),
     N_DELO = :N_DELO,
@@ -424,6 +684,11 @@ BEGIN
             :RESOLUCY, :DAT_RESOLUCY, IIF(:PARENT_ID_REG = :ID_REG, NULL, :PARENT_ID_REG));
 END^
 
+/* Saves the card of an outgoing document. Who may change what, by the
+   document's approval state, is CHECK_ISXOD_CHANGE's; besides, only a
+   secretary or the administrator names another employee as the author,
+   and nobody but the administrator makes the author his own approver. A
+   save that changes nothing passes. */
 CREATE PROCEDURE EDIT_ISXOD (
     ID_REG            INTEGER,
     DAT_DOC           DATE,
@@ -448,7 +713,73 @@ CREATE PROCEDURE EDIT_ISXOD (
     ID_SN_KONTROL     INTEGER)
 AS
   DECLARE PODR INTEGER;
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE FOUND SMALLINT = 0;
+  DECLARE OLD_DAT_DOC DATE;
+  DECLARE OLD_N_DELO VARCHAR(50);
+  DECLARE OLD_VID_DOC INTEGER;
+  DECLARE OLD_VID_POST INTEGER;
+  DECLARE OLD_ISPOLN INTEGER;
+  DECLARE OLD_SODERG VARCHAR(512);
+  DECLARE OLD_ADRESAT VARCHAR(256);
+  DECLARE OLD_KOL_LST INTEGER;
+  DECLARE OLD_KOL_LST_PRIL INTEGER;
+  DECLARE OLD_PRIM VARCHAR(2048);
+  DECLARE OLD_REG_NOM_BLANK VARCHAR(20);
+  DECLARE OLD_NDOC_DOP VARCHAR(20);
+  DECLARE OLD_ID_VXOD INTEGER;
+  DECLARE OLD_CENA_KONV NUMERIC(18,2);
+  DECLARE OLD_CENA_MRK NUMERIC(18,2);
+  DECLARE OLD_CENA_KART_UVED NUMERIC(18,2);
+  DECLARE OLD_AUTOR INTEGER;
+  DECLARE OLD_VID_KONTROL_VXOD SMALLINT;
+  DECLARE OLD_ID_SN_KONTROL INTEGER;
 BEGIN
+  /* Rights: each group of values the caller changes, measured against the
+     stored card, by the document's state (CHECK_ISXOD_CHANGE). */
+  SELECT r.DAT_DOC, r.N_DELO, r.VID_DOC, r.VID_POST, r.ISPOLN, r.SODERG, r.ADRESAT, r.KOL_LST,
+         r.KOL_LST_PRIL, r.PRIM, x.REG_NOM_BLANK, x.NDOC_DOP, x.ID_VXOD, x.CENA_KONV, x.CENA_MRK,
+         x.CENA_KART_UVED, x.ID_ISPOLN, x.VID_KONTROL_VXOD, x.ID_SN_KONTROL, 1
+    FROM REGISTR r LEFT JOIN ISXOD x ON x.ID_REG = r.ID
+    WHERE r.ID = :ID_REG AND r.HARDOC = 1
+    INTO :OLD_DAT_DOC, :OLD_N_DELO, :OLD_VID_DOC, :OLD_VID_POST, :OLD_ISPOLN, :OLD_SODERG, :OLD_ADRESAT,
+         :OLD_KOL_LST, :OLD_KOL_LST_PRIL, :OLD_PRIM, :OLD_REG_NOM_BLANK, :OLD_NDOC_DOP, :OLD_ID_VXOD,
+         :OLD_CENA_KONV, :OLD_CENA_MRK, :OLD_CENA_KART_UVED, :OLD_AUTOR, :OLD_VID_KONTROL_VXOD,
+         :OLD_ID_SN_KONTROL, :FOUND;
+  IF (FOUND = 1) THEN
+  BEGIN
+    IF (ISPOLN IS DISTINCT FROM OLD_ISPOLN OR AUTOR IS DISTINCT FROM OLD_AUTOR) THEN
+    BEGIN
+      EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:ID_REG, 3);
+      SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+      IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR' AND AUTOR IS DISTINCT FROM ME) THEN
+        EXCEPTION E_ACCESS_DENIED 'Автор исходящего документа - тот, кто его готовит: указать автором другого сотрудника может только секретарь.';
+      IF (IS_ADMIN = 0 AND ISPOLN IS NOT NULL AND ISPOLN = AUTOR) THEN
+        EXCEPTION E_ACCESS_DENIED 'Автор не утверждает свой документ: укажите утверждающим другого руководителя.';
+    END
+    IF ((DAT_DOC IS NOT NULL AND DAT_DOC IS DISTINCT FROM OLD_DAT_DOC)
+        OR COALESCE(SODERG, '') <> COALESCE(OLD_SODERG, '')
+        OR COALESCE(ADRESAT, '') <> COALESCE(OLD_ADRESAT, '')) THEN
+      EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:ID_REG, 2);
+    IF (COALESCE(N_DELO, '') <> COALESCE(OLD_N_DELO, '')
+        OR VID_DOC IS DISTINCT FROM OLD_VID_DOC
+        OR VID_POST IS DISTINCT FROM OLD_VID_POST
+        OR COALESCE(KOL_LST, 0) <> COALESCE(OLD_KOL_LST, 0)
+        OR COALESCE(KOL_LST_PRIL, 0) <> COALESCE(OLD_KOL_LST_PRIL, 0)
+        OR COALESCE(PRIM, '') <> COALESCE(OLD_PRIM, '')
+        OR COALESCE(REG_NOM_BLANK, '') <> COALESCE(OLD_REG_NOM_BLANK, '')
+        OR COALESCE(NDOC_DOP, '') <> COALESCE(OLD_NDOC_DOP, '')
+        OR NID_VXOD IS DISTINCT FROM OLD_ID_VXOD
+        OR CENA_KONV IS DISTINCT FROM OLD_CENA_KONV
+        OR CENA_MRK IS DISTINCT FROM OLD_CENA_MRK
+        OR CENA_KART_UVED IS DISTINCT FROM OLD_CENA_KART_UVED
+        OR VID_KONTROL_VXOD IS DISTINCT FROM OLD_VID_KONTROL_VXOD
+        OR ID_SN_KONTROL IS DISTINCT FROM OLD_ID_SN_KONTROL) THEN
+      EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:ID_REG, 1);
+  END
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL AND AUTOR IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :AUTOR INTO :PODR;
@@ -640,10 +971,19 @@ END^
 
 /* Records today as the date on which the employee acquainted himself with
    the document (his executor and acquaintance rows, and the document's own
-   date when he is its resolution author). */
+   date when he is its resolution author). An employee confirms his own
+   acquaintance; a secretary or the administrator records anyone's. */
 CREATE PROCEDURE SET_ACQUAINT_DOC (P_ID_REG INTEGER, P_ID_ISPOLN INTEGER)
 AS
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
 BEGIN
+  /* Rights */
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0 AND ROLE_NAME IS DISTINCT FROM 'SECRETAR' AND (ME IS NULL OR P_ID_ISPOLN IS DISTINCT FROM ME)) THEN
+    EXCEPTION E_ACCESS_DENIED 'Ознакомление с документом отмечает сам сотрудник, связанный с вашим логином; за другого сотрудника его вносит секретарь.';
+
   UPDATE ISPOLN_DOC SET DAT_ACQUAINT = CURRENT_DATE
   WHERE ID_REG = :P_ID_REG AND ISPOLN = :P_ID_ISPOLN AND DAT_ACQUAINT IS NULL;
   UPDATE ACQUAINT_DOC SET DAT_ACQUAINT = CURRENT_DATE
@@ -753,16 +1093,26 @@ BEGIN
     P_ID_REG = P_ID_DOC;
 END^
 
+/* Additional control dates: CHECK_DOC_DETAIL_RIGHTS. */
 CREATE PROCEDURE ADD_KONTROL (ID_REG INTEGER, DAT_KONTROL DATE, DAT_SN_KONTR DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:ID_REG);
+
   INSERT INTO KONTROL (ID, ID_REG, DAT_KONTROL, DAT_SN_KONTROL)
   VALUES (GEN_ID(GEN_KONTROL_ID, 1), :ID_REG, :DAT_KONTROL, :DAT_SN_KONTR);
 END^
 
 CREATE PROCEDURE DELETE_KONTROL (ID INTEGER)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT k.ID_REG FROM KONTROL k WHERE k.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   DELETE FROM KONTROL WHERE ID = :ID;
 END^
 
@@ -821,10 +1171,14 @@ END^
 /* Detail rows of a document                                           */
 /* ------------------------------------------------------------------ */
 
+/* Executors and employees to acquaint: CHECK_DOC_DETAIL_RIGHTS. */
 CREATE PROCEDURE ADD_ISPOLN_DOC (ID_REG INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, DAT_POLUCH DATE)
 AS
   DECLARE PODR INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:ID_REG);
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL AND ISPOLN IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
@@ -839,7 +1193,13 @@ CREATE PROCEDURE EDIT_ISPOLN_DOC (ID INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN INT
 AS
   DECLARE OLD_ISPOLN INTEGER;
   DECLARE PODR INTEGER;
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT d.ID_REG FROM ISPOLN_DOC d WHERE d.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL) THEN
   BEGIN
@@ -856,7 +1216,13 @@ END^
 
 CREATE PROCEDURE DELETE_ISPOLN_DOC (ID INTEGER)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT d.ID_REG FROM ISPOLN_DOC d WHERE d.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   DELETE FROM ISPOLN_DOC WHERE ID = :ID;
 END^
 
@@ -864,6 +1230,9 @@ CREATE PROCEDURE ADD_ACQUAINT_DOC (ID_REG INTEGER, ISPOLN INTEGER, ID_PODRAZDELE
 AS
   DECLARE PODR INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:ID_REG);
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL AND ISPOLN IS NOT NULL) THEN
     SELECT i.ID_PODRAZDELEN FROM SP_ISPOLN i WHERE i.ID = :ISPOLN INTO :PODR;
@@ -876,7 +1245,13 @@ CREATE PROCEDURE EDIT_ACQUAINT_DOC (ID INTEGER, ISPOLN INTEGER, ID_PODRAZDELEN I
 AS
   DECLARE OLD_ISPOLN INTEGER;
   DECLARE PODR INTEGER;
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   PODR = ID_PODRAZDELEN;
   IF (PODR IS NULL) THEN
   BEGIN
@@ -893,13 +1268,26 @@ END^
 
 CREATE PROCEDURE DELETE_ACQUAINT_DOC (ID INTEGER)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT a.ID_REG FROM ACQUAINT_DOC a WHERE a.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   DELETE FROM ACQUAINT_DOC WHERE ID = :ID;
 END^
 
+/* The movement log: written by a secretary, a manager (RESOL: laying a
+   resolution, removing from control) or the administrator; an entry is
+   removed by a secretary or the administrator. */
 CREATE PROCEDURE ADD_MOVE_VXOD (ID_VXOD INTEGER, ID_ST_DOC INTEGER, ID_SP_ISPOLN INTEGER, DAT_PER DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR,RESOL',
+    'Сведения о движении документа вносят секретарь и руководитель (роль Resol).');
+
   INSERT INTO MOVE_VXOD (ID, ID_VXOD, ID_ST_DOC, ID_SP_ISPOLN, DAT_PER)
   VALUES (GEN_ID(GEN_MOVE_VXOD_ID, 1), :ID_VXOD, :ID_ST_DOC, :ID_SP_ISPOLN, :DAT_PER);
 END^
@@ -907,6 +1295,10 @@ END^
 CREATE PROCEDURE DELETE_MOVE_VXOD (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Удалять сведения о движении документа может секретарь или администратор.');
+
   DELETE FROM MOVE_VXOD WHERE ID = :ID;
 END^
 
@@ -937,12 +1329,17 @@ BEGIN
 END^
 
 /* A letter registered from e-mail: its key is kept with the new document.
-   A letter registered before is refused with the number it got. */
+   A letter registered before is refused with the number it got. Those who
+   register incoming documents (ADDVXOD) register letters. */
 CREATE PROCEDURE ADD_MAIL_DOC (ID_REG INTEGER, MESSAGE_ID VARCHAR(250))
 AS
   DECLARE NDOC INTEGER;
   DECLARE FOUND SMALLINT = 0;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Регистрирует письма секретарь (или администратор).');
+
   FOR SELECT r.NDOC FROM MAIL_DOC m JOIN REGISTR r ON r.ID = m.ID_REG
       WHERE m.MESSAGE_ID = :MESSAGE_ID
       INTO :NDOC
@@ -954,10 +1351,15 @@ BEGIN
 END^
 
 /* Keeps an e-mail address with an addressee; an address kept with another
-   addressee moves to this one (the clerk's latest choice holds). */
+   addressee moves to this one (the clerk's latest choice holds). The
+   addresses belong to the book of addressees: a secretary or the
+   administrator, as for the book. */
 CREATE PROCEDURE SET_ADRESAT_EMAIL (ID_ADRESAT INTEGER, EMAIL VARCHAR(250))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE OR INSERT INTO SP_ADRESAT_EMAIL (ID_ADRESAT, EMAIL)
   VALUES (:ID_ADRESAT, LOWER(TRIM(:EMAIL)))
   MATCHING (EMAIL);
@@ -976,29 +1378,54 @@ BEGIN
   DELETE FROM FILE_DOC WHERE ID = :ID;
 END^
 
+/* Further addressees are part of the outgoing document's content
+   (CHECK_ISXOD_CHANGE). */
 CREATE PROCEDURE ADD_ISXOD_DOP_ADRESS (ID_REG INTEGER, ADRESAT VARCHAR(256))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:ID_REG, 2);
+
   INSERT INTO ISXOD_DOP_ADRESS (ID, ID_REG, ADRESAT)
   VALUES (GEN_ID(GEN_ISXOD_DOP_ADRESS_ID, 1), :ID_REG, :ADRESAT);
 END^
 
 CREATE PROCEDURE EDIT_ISXOD_DOP_ADRESS (ID INTEGER, ID_REG INTEGER, ADRESAT VARCHAR(256))
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights: the document the row belongs to, and the one it moves to. */
+  SELECT a.ID_REG FROM ISXOD_DOP_ADRESS a WHERE a.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:DOC, 2);
+  IF (ID_REG IS NOT NULL AND ID_REG IS DISTINCT FROM DOC) THEN
+    EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:ID_REG, 2);
+
   UPDATE ISXOD_DOP_ADRESS SET ID_REG = COALESCE(:ID_REG, ID_REG), ADRESAT = :ADRESAT
   WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE DELETE_ISXOD_DOP_ADRESS (ID INTEGER)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT a.ID_REG FROM ISXOD_DOP_ADRESS a WHERE a.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_ISXOD_CHANGE (:DOC, 2);
+
   DELETE FROM ISXOD_DOP_ADRESS WHERE ID = :ID;
 END^
 
+/* Resolutions: CHECK_DOC_DETAIL_RIGHTS of the incoming document. */
 CREATE PROCEDURE ADD_RESOLUCY_HISTORY (ID_VXOD INTEGER, ID_ISPOLN INTEGER, NAIM VARCHAR(1024), DAT_RESOLUCY DATE)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT v.ID_REG FROM VXOD v WHERE v.ID = :ID_VXOD INTO :DOC;
+  EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   INSERT INTO RESOLUCY_HISTORY (ID, ID_VXOD, ID_ISPOLN, NAIM, DAT_RESOLUCY)
   VALUES (GEN_ID(GEN_RESOLUCY_HISTORY_ID, 1), :ID_VXOD, :ID_ISPOLN, :NAIM,
           COALESCE(:DAT_RESOLUCY, CURRENT_DATE));
@@ -1006,7 +1433,13 @@ END^
 
 CREATE PROCEDURE EDIT_RESOLUCY_HISTORY (ID INTEGER, ID_ISPOLN INTEGER, NAIM VARCHAR(1024), DAT_RESOLUCY DATE)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT v.ID_REG FROM RESOLUCY_HISTORY h JOIN VXOD v ON v.ID = h.ID_VXOD WHERE h.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   UPDATE RESOLUCY_HISTORY SET ID_ISPOLN = :ID_ISPOLN, NAIM = :NAIM,
     DAT_RESOLUCY = COALESCE(:DAT_RESOLUCY, CURRENT_DATE)
   WHERE ID = :ID;
@@ -1014,7 +1447,13 @@ END^
 
 CREATE PROCEDURE DELETE_RESOLUCY_HISTORY (ID INTEGER)
 AS
+  DECLARE DOC INTEGER;
 BEGIN
+  /* Rights */
+  SELECT v.ID_REG FROM RESOLUCY_HISTORY h JOIN VXOD v ON v.ID = h.ID_VXOD WHERE h.ID = :ID INTO :DOC;
+  IF (DOC IS NOT NULL) THEN
+    EXECUTE PROCEDURE CHECK_DOC_DETAIL_RIGHTS (:DOC);
+
   DELETE FROM RESOLUCY_HISTORY WHERE ID = :ID;
 END^
 
@@ -1038,6 +1477,9 @@ CREATE PROCEDURE ADD_SP_ISPOLN (
 AS
   DECLARE NEW_ID INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   NEW_ID = GEN_ID(GEN_SP_ISPOLN_ID, 1);
   INSERT INTO SP_ISPOLN (ID, FAM, NAME, OTCH, D_ROGDEN, ID_DOLGNOST, ID_PODRAZDELEN,
                          ID_SP_ADRESAT, D_NAZNACH, D_SNAT, D_NACH, D_UVOLNEN)
@@ -1069,6 +1511,9 @@ AS
   DECLARE OLD_DOLG INTEGER;
   DECLARE FOUND SMALLINT = 0;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   SELECT i.ID_PODRAZDELEN, i.ID_DOLGNOST, 1 FROM SP_ISPOLN i WHERE i.ID = :ID
     INTO :OLD_PODR, :OLD_DOLG, :FOUND;
   IF (FOUND = 0) THEN EXCEPTION E_ROW_NOT_FOUND;
@@ -1098,6 +1543,9 @@ CREATE PROCEDURE ADD_ISPOLN_PODR_HISTORY (
     ID_ISPOLN INTEGER, ID_PODRAZDELEN INTEGER, ID_DOLGNOST INTEGER, D_NACH DATE, D_OKONCH DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO ISPOLN_PODR_HISTORY (ID, ID_ISPOLN, ID_PODRAZDELEN, ID_DOLGNOST, D_NACH, D_OKONCH)
   VALUES (GEN_ID(GEN_ISPOLN_PODR_HISTORY_ID, 1), :ID_ISPOLN, :ID_PODRAZDELEN, :ID_DOLGNOST,
           :D_NACH, :D_OKONCH);
@@ -1107,6 +1555,9 @@ CREATE PROCEDURE EDIT_ISPOLN_PODR_HISTORY (
     ID INTEGER, ID_PODRAZDELEN INTEGER, ID_DOLGNOST INTEGER, D_NACH DATE, D_OKONCH DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE ISPOLN_PODR_HISTORY SET ID_PODRAZDELEN = :ID_PODRAZDELEN, ID_DOLGNOST = :ID_DOLGNOST,
     D_NACH = :D_NACH, D_OKONCH = :D_OKONCH
   WHERE ID = :ID;
@@ -1115,7 +1566,32 @@ END^
 CREATE PROCEDURE DELETE_ISPOLN_PODR_HISTORY (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   DELETE FROM ISPOLN_PODR_HISTORY WHERE ID = :ID;
+END^
+
+/* An employee who is named by a document, its details, the movement log,
+   the organisation tree or a register, or who is linked to a database user,
+   is not deleted (his history goes with him). */
+CREATE PROCEDURE DELETE_SP_ISPOLN (ID INTEGER)
+AS
+BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (EXISTS (SELECT 1 FROM REGISTR r WHERE r.ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM ISXOD x WHERE x.ID_ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM ISPOLN_DOC d WHERE d.ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM ACQUAINT_DOC a WHERE a.ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM MOVE_VXOD m WHERE m.ID_SP_ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM RESOLUCY_HISTORY h WHERE h.ID_ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM STRUCTURA s WHERE s.STATE = 1 AND s.ID_ITEM = :ID)
+      OR EXISTS (SELECT 1 FROM PRN_POLUCH p WHERE p.ID_ISPOLN = :ID)
+      OR EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID = :ID AND i.USER_NAME IS NOT NULL)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_ISPOLN WHERE ID = :ID;
 END^
 
 /* The employee linked to a database user (names compared without regard
@@ -1134,17 +1610,39 @@ BEGIN
 END^
 
 /* Links the employee P_ID to a database user; an empty or null name
-   removes the link. A user is linked to one employee at most. */
+   removes the link. Only the administrator. A user is linked to one employee
+   at most and an employee to one user: a link that would take a user from
+   another employee, or give an employee a second user, is refused (remove
+   the old link first). */
 CREATE PROCEDURE SET_USER_ISPOLN (P_ID INTEGER, P_USER_NAME VARCHAR(63))
 AS
   DECLARE U VARCHAR(63);
+  DECLARE IS_ADMIN SMALLINT;
+  DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE ME INTEGER;
+  DECLARE HOLDER INTEGER;
+  DECLARE CURRENT_LINK VARCHAR(63);
+  DECLARE FOUND SMALLINT = 0;
 BEGIN
+  /* Rights */
+  SELECT IS_ADMIN, ROLE_NAME, ID_ISPOLN FROM GET_CALLER INTO :IS_ADMIN, :ROLE_NAME, :ME;
+  IF (IS_ADMIN = 0) THEN
+    EXCEPTION E_ACCESS_DENIED 'Связывать пользователей БД с сотрудниками может только администратор.';
+
   U = NULLIF(TRIM(P_USER_NAME), '');
+  SELECT i.USER_NAME, 1 FROM SP_ISPOLN i WHERE i.ID = :P_ID INTO :CURRENT_LINK, :FOUND;
+  IF (FOUND = 0) THEN EXCEPTION E_ROW_NOT_FOUND;
   IF (U IS NOT NULL) THEN
-    UPDATE SP_ISPOLN SET USER_NAME = NULL
-    WHERE UPPER(USER_NAME) = UPPER(:U) AND ID <> :P_ID;
+  BEGIN
+    SELECT FIRST 1 i.ID FROM SP_ISPOLN i
+      WHERE UPPER(i.USER_NAME) = UPPER(:U) AND i.ID <> :P_ID
+      INTO :HOLDER;
+    IF (HOLDER IS NOT NULL) THEN
+      EXCEPTION E_USER_LINKED 'Пользователь БД ' || U || ' уже связан с другим сотрудником. Сначала удалите ту связь.';
+    IF (NULLIF(TRIM(CURRENT_LINK), '') IS NOT NULL AND UPPER(TRIM(CURRENT_LINK)) <> UPPER(U)) THEN
+      EXCEPTION E_USER_LINKED 'Сотрудник уже связан с пользователем БД ' || TRIM(CURRENT_LINK) || '. Сначала удалите ту связь.';
+  END
   UPDATE SP_ISPOLN SET USER_NAME = :U WHERE ID = :P_ID;
-  IF (ROW_COUNT = 0) THEN EXCEPTION E_ROW_NOT_FOUND;
 END^
 
 /* ------------------------------------------------------------------ */
@@ -1154,36 +1652,78 @@ END^
 CREATE PROCEDURE ADD_VID_DOC (NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO VID_DOC (ID, NAIM) VALUES (GEN_ID(GEN_VID_DOC_ID, 1), :NAIM);
 END^
 
 CREATE PROCEDURE EDIT_VID_DOC (ID INTEGER, NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE VID_DOC SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+/* A document kind still named by a document is not deleted. */
+CREATE PROCEDURE DELETE_VID_DOC (ID INTEGER)
+AS
+BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (EXISTS (SELECT 1 FROM REGISTR r WHERE r.VID_DOC = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM VID_DOC WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE ADD_VID_POST (NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO VID_POST (ID, NAIM) VALUES (GEN_ID(GEN_VID_POST_ID, 1), :NAIM);
 END^
 
 CREATE PROCEDURE EDIT_VID_POST (ID INTEGER, NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE VID_POST SET NAIM = :NAIM WHERE ID = :ID;
+END^
+
+/* A correspondence kind still named by a document is not deleted. */
+CREATE PROCEDURE DELETE_VID_POST (ID INTEGER)
+AS
+BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (EXISTS (SELECT 1 FROM REGISTR r WHERE r.VID_POST = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM VID_POST WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE ADD_PODRAZDELEN (NAIM VARCHAR(80))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO SP_PODRAZDELEN (ID, NAIM) VALUES (GEN_ID(GEN_SP_PODRAZDELEN_ID, 1), :NAIM);
 END^
 
 CREATE PROCEDURE EDIT_PODRAZDELEN (ID INTEGER, NAIM VARCHAR(80))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE SP_PODRAZDELEN SET NAIM = :NAIM WHERE ID = :ID;
 END^
 
@@ -1192,6 +1732,9 @@ END^
 CREATE PROCEDURE DELETE_PODRAZDELEN (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   IF (EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID_PODRAZDELEN = :ID)
       OR EXISTS (SELECT 1 FROM ISPOLN_PODR_HISTORY h WHERE h.ID_PODRAZDELEN = :ID)
       OR EXISTS (SELECT 1 FROM SP_NOMENKLATURE n WHERE n.ID_SP_PODRAZDELEN = :ID)
@@ -1203,30 +1746,48 @@ END^
 CREATE PROCEDURE ADD_SP_RESOL (NAIM VARCHAR(1024))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR,RESOL',
+    'Справочник резолюций изменяют секретарь, руководитель (роль Resol) и администратор.');
+
   INSERT INTO SP_RESOL (ID, NAIM) VALUES (GEN_ID(GEN_SP_RESOL_ID, 1), :NAIM);
 END^
 
 CREATE PROCEDURE EDIT_SP_RESOL (ID INTEGER, NAIM VARCHAR(1024))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR,RESOL',
+    'Справочник резолюций изменяют секретарь, руководитель (роль Resol) и администратор.');
+
   UPDATE SP_RESOL SET NAIM = :NAIM WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE DELETE_SP_RESOL (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR,RESOL',
+    'Справочник резолюций изменяют секретарь, руководитель (роль Resol) и администратор.');
+
   DELETE FROM SP_RESOL WHERE ID = :ID;
 END^
 
 CREATE PROCEDURE ADD_SP_DOLGNOST (NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO SP_DOLGNOST (ID, NAIM) VALUES (GEN_ID(GEN_SP_DOLGNOST_ID, 1), :NAIM);
 END^
 
 CREATE PROCEDURE EDIT_SP_DOLGNOST (ID INTEGER, NAIM VARCHAR(100))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE SP_DOLGNOST SET NAIM = :NAIM WHERE ID = :ID;
 END^
 
@@ -1235,6 +1796,9 @@ END^
 CREATE PROCEDURE DELETE_SP_DOLGNOST (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   IF (EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID_DOLGNOST = :ID)
       OR EXISTS (SELECT 1 FROM ISPOLN_PODR_HISTORY h WHERE h.ID_DOLGNOST = :ID)) THEN
     EXCEPTION E_REF_IN_USE;
@@ -1244,6 +1808,9 @@ END^
 CREATE PROCEDURE ADD_SP_MARK (NAIM VARCHAR(30), SUMM NUMERIC(18,2), KOL SMALLINT, OTMET SMALLINT)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO SP_MARK (ID, NAIM, SUMM, KOL, OTMET)
   VALUES (GEN_ID(GEN_SP_MARK_ID, 1), :NAIM, :SUMM, :KOL, :OTMET);
 END^
@@ -1251,13 +1818,31 @@ END^
 CREATE PROCEDURE EDIT_SP_MARK (ID INTEGER, NAIM VARCHAR(30), SUMM NUMERIC(18,2))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE SP_MARK SET NAIM = :NAIM, SUMM = :SUMM WHERE ID = :ID;
+END^
+
+/* A stamp kind still put on a document is not deleted. */
+CREATE PROCEDURE DELETE_SP_MARK (ID INTEGER)
+AS
+BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (EXISTS (SELECT 1 FROM MARK m WHERE m.ID_MARK = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_MARK WHERE ID = :ID;
 END^
 
 /* Addressees: the short name is the start of the full name. */
 CREATE PROCEDURE ADD_SP_ADRESAT (ADR VARCHAR(256), ADRESS VARCHAR(250))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO SP_ADRESAT (ID, ADR, ADR_SMALL, ADRESS)
   VALUES (GEN_ID(GEN_SP_ADRESAT_ID, 1), :ADR, SUBSTRING(TRIM(:ADR) FROM 1 FOR 100), :ADRESS);
 END^
@@ -1265,17 +1850,40 @@ END^
 CREATE PROCEDURE EDIT_SP_ADRESAT (ID INTEGER, ADR VARCHAR(256), ADRESS VARCHAR(250))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE SP_ADRESAT SET ADR = :ADR, ADR_SMALL = SUBSTRING(TRIM(:ADR) FROM 1 FOR 100), ADRESS = :ADRESS
   WHERE ID = :ID;
+END^
+
+/* An addressee still named as an employee's organisation or as the
+   enterprise of the organisation tree is not deleted (documents keep their
+   addressee as text). */
+CREATE PROCEDURE DELETE_SP_ADRESAT (ID INTEGER)
+AS
+BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (EXISTS (SELECT 1 FROM SP_ISPOLN i WHERE i.ID_SP_ADRESAT = :ID)
+      OR EXISTS (SELECT 1 FROM STRUCTURA s WHERE s.STATE = -1 AND s.ID_ITEM = :ID)) THEN
+    EXCEPTION E_REF_IN_USE;
+  DELETE FROM SP_ADRESAT WHERE ID = :ID;
 END^
 
 /* ------------------------------------------------------------------ */
 /* Nomenclature of cases                                               */
 /* ------------------------------------------------------------------ */
 
+/* A department's number in the nomenclature of cases is never empty. */
 CREATE PROCEDURE ADD_SP_NOMENKLATURE (ID_SP_PODRAZDELEN INTEGER, NOM VARCHAR(20), D1 DATE, D2 DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (COALESCE(TRIM(NOM), '') = '') THEN EXCEPTION E_NOMENKLATURE_NOM;
   INSERT INTO SP_NOMENKLATURE (ID, ID_SP_PODRAZDELEN, NOM, D1, D2)
   VALUES (GEN_ID(GEN_SP_NOMENKLATURE_ID, 1), :ID_SP_PODRAZDELEN, :NOM, :D1, :D2);
 END^
@@ -1283,6 +1891,10 @@ END^
 CREATE PROCEDURE EDIT_SP_NOMENKLATURE (ID INTEGER, ID_SP_PODRAZDELEN INTEGER, NOM VARCHAR(20), D1 DATE, D2 DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
+  IF (COALESCE(TRIM(NOM), '') = '') THEN EXCEPTION E_NOMENKLATURE_NOM;
   UPDATE SP_NOMENKLATURE SET ID_SP_PODRAZDELEN = :ID_SP_PODRAZDELEN, NOM = :NOM, D1 = :D1, D2 = :D2
   WHERE ID = :ID;
 END^
@@ -1291,6 +1903,9 @@ END^
 CREATE PROCEDURE DELETE_SP_NOMENKLATURE (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   IF (EXISTS (SELECT 1 FROM SP_DELO d WHERE d.ID_SP_NOMENKLATURE = :ID)
       OR EXISTS (SELECT 1 FROM NOMENKLATURE n WHERE n.STATE = 0 AND n.ID_ITEM = :ID)) THEN
     EXCEPTION E_REF_IN_USE;
@@ -1300,6 +1915,9 @@ END^
 CREATE PROCEDURE ADD_SP_DELO (ID_SP_NOMENKLATURE INTEGER, NOM VARCHAR(20), NAIM VARCHAR(250), D1 DATE, D2 DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO SP_DELO (ID, ID_SP_NOMENKLATURE, NOM, NAIM, D1, D2)
   VALUES (GEN_ID(GEN_SP_DELO_ID, 1), :ID_SP_NOMENKLATURE, :NOM, :NAIM, :D1, :D2);
 END^
@@ -1307,6 +1925,9 @@ END^
 CREATE PROCEDURE EDIT_SP_DELO (ID INTEGER, ID_SP_NOMENKLATURE INTEGER, NOM VARCHAR(20), NAIM VARCHAR(250), D1 DATE, D2 DATE)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE SP_DELO SET ID_SP_NOMENKLATURE = :ID_SP_NOMENKLATURE, NOM = :NOM, NAIM = :NAIM,
     D1 = :D1, D2 = :D2
   WHERE ID = :ID;
@@ -1316,6 +1937,9 @@ END^
 CREATE PROCEDURE DELETE_SP_DELO (ID INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   IF (EXISTS (SELECT 1 FROM NOMENKLATURE n WHERE n.STATE = 1 AND n.ID_ITEM = :ID)) THEN
     EXCEPTION E_REF_IN_USE;
   DELETE FROM SP_DELO WHERE ID = :ID;
@@ -1331,6 +1955,9 @@ CREATE PROCEDURE ADD_STRUCTURA (
     ID_PARENT INTEGER, ID_ITEM INTEGER, STATE SMALLINT, IMAGE INTEGER, ID_SP_STRUCTURA INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO STRUCTURA (ID, ID_PARENT, ID_ITEM, STATE, IMAGE, ID_SP_STRUCTURA)
   VALUES (GEN_ID(GEN_STRUCTURA_ID, 1), :ID_PARENT, :ID_ITEM, :STATE, :IMAGE,
           COALESCE(:ID_SP_STRUCTURA, :STATE));
@@ -1340,6 +1967,9 @@ END^
 CREATE PROCEDURE EDIT_STRUCTURA (ID INTEGER, ID_PARENT INTEGER, ID_ITEM INTEGER, IMAGE INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE STRUCTURA SET
     ID_PARENT = COALESCE(:ID_PARENT, ID_PARENT),
     ID_ITEM = COALESCE(:ID_ITEM, ID_ITEM),
@@ -1352,6 +1982,9 @@ CREATE PROCEDURE DELETE_STRUCTURA (ID INTEGER)
 AS
   DECLARE CHILD INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   FOR SELECT s.ID FROM STRUCTURA s WHERE s.ID_PARENT = :ID AND s.ID <> :ID INTO :CHILD DO
     EXECUTE PROCEDURE DELETE_STRUCTURA (:CHILD);
   DELETE FROM STRUCTURA WHERE ID = :ID;
@@ -1360,6 +1993,9 @@ END^
 CREATE PROCEDURE ADD_NOMENKLATURE (ID_PARENT INTEGER, ID_ITEM INTEGER, STATE SMALLINT, IMAGE INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   INSERT INTO NOMENKLATURE (ID, ID_PARENT, ID_ITEM, STATE, IMAGE)
   VALUES (GEN_ID(GEN_NOMENKLATURE_ID, 1), :ID_PARENT, :ID_ITEM, :STATE, :IMAGE);
 END^
@@ -1367,6 +2003,9 @@ END^
 CREATE PROCEDURE EDIT_NOMENKLATURE (ID INTEGER, ID_PARENT INTEGER, ID_ITEM INTEGER, IMAGE INTEGER)
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE NOMENKLATURE SET
     ID_PARENT = COALESCE(:ID_PARENT, ID_PARENT),
     ID_ITEM = COALESCE(:ID_ITEM, ID_ITEM),
@@ -1378,9 +2017,81 @@ CREATE PROCEDURE DELETE_NOMENKLATURE (ID INTEGER)
 AS
   DECLARE CHILD INTEGER;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   FOR SELECT n.ID FROM NOMENKLATURE n WHERE n.ID_PARENT = :ID AND n.ID <> :ID INTO :CHILD DO
     EXECUTE PROCEDURE DELETE_NOMENKLATURE (:CHILD);
   DELETE FROM NOMENKLATURE WHERE ID = :ID;
+END^
+
+/* ------------------------------------------------------------------ */
+/* Program parameters                                                  */
+/* ------------------------------------------------------------------ */
+
+/* The value of program parameter P_NAME checked against its type and
+   range; E_PARAM_VALUE says what is expected. Parameters without a rule
+   take any text. The program's parameters window checks the same before it
+   writes (admin/params_window.cpp). */
+CREATE PROCEDURE CHECK_PARAM_VALUE (P_NAME VARCHAR(22), P_VALUE VARCHAR(120))
+AS
+  DECLARE V VARCHAR(120);
+BEGIN
+  V = TRIM(COALESCE(P_VALUE, ''));
+  IF (P_NAME = 'oznakom_time') THEN
+  BEGIN
+    IF (NOT V SIMILAR TO '[0-9]{1,3}') THEN
+      EXCEPTION E_PARAM_VALUE 'Срок ознакомления с документом - целое число дней от 0 до 365.';
+    IF (CAST(V AS INTEGER) > 365) THEN
+      EXCEPTION E_PARAM_VALUE 'Срок ознакомления с документом - целое число дней от 0 до 365.';
+  END
+  ELSE IF (P_NAME = 'Export_proc') THEN
+  BEGIN
+    IF (V NOT IN ('0', '1')) THEN
+      EXCEPTION E_PARAM_VALUE 'Экспорт списков: 1 - в OO Calc, 0 - в EXCEL; другие значения недопустимы.';
+  END
+  ELSE IF (P_NAME = 'Kontrol_Work_Days') THEN
+  BEGIN
+    IF (V NOT IN ('0', '1')) THEN
+      EXCEPTION E_PARAM_VALUE 'Сроки контроля по рабочим дням: 1 - да, 0 - нет; другие значения недопустимы.';
+  END
+  ELSE IF (P_NAME = 'Max_Size_File_Doc') THEN
+  BEGIN
+    IF (V <> '' AND NOT V SIMILAR TO '[0-9]{1,4}') THEN
+      EXCEPTION E_PARAM_VALUE 'Наибольший размер электронной копии - целое число мегабайт от 0 до 1024 (пусто или 0 - без ограничения).';
+    IF (V <> '' AND CAST(V AS INTEGER) > 1024) THEN
+      EXCEPTION E_PARAM_VALUE 'Наибольший размер электронной копии - целое число мегабайт от 0 до 1024 (пусто или 0 - без ограничения).';
+  END
+  ELSE IF (P_NAME = 'INN') THEN
+  BEGIN
+    IF (V <> '' AND NOT V SIMILAR TO '[0-9]{10}|[0-9]{12}') THEN
+      EXCEPTION E_PARAM_VALUE 'ИНН организации - 10 или 12 цифр.';
+  END
+  ELSE IF (P_NAME = 'Mail_Port') THEN
+  BEGIN
+    IF (V <> '' AND NOT V SIMILAR TO '[0-9]{1,5}') THEN
+      EXCEPTION E_PARAM_VALUE 'Порт почтового сервера - целое число от 1 до 65535 (пусто - 993 для SSL/TLS, иначе 143).';
+    IF (V <> '' AND CAST(V AS INTEGER) NOT BETWEEN 1 AND 65535) THEN
+      EXCEPTION E_PARAM_VALUE 'Порт почтового сервера - целое число от 1 до 65535 (пусто - 993 для SSL/TLS, иначе 143).';
+  END
+  ELSE IF (P_NAME = 'Mail_TLS') THEN
+  BEGIN
+    IF (V NOT IN ('0', '1', '2')) THEN
+      EXCEPTION E_PARAM_VALUE 'Защита почтового соединения: 1 - SSL/TLS, 2 - STARTTLS, 0 - нет; другие значения недопустимы.';
+  END
+  ELSE IF (P_NAME IN ('Print_Reg_Card', 'Print_Resolucy', 'Print_Move', 'Print_Kontrol', 'Print_Vxod', 'Print_Isxod')) THEN
+  BEGIN
+    IF (V = '' OR LEFT(V, 1) NOT IN ('/', '\') OR POSITION('..' IN V) > 0) THEN
+      EXCEPTION E_PARAM_VALUE 'Шаблон печатной формы - путь к файлу в папке данных пользователя, начинающийся с "/" (например /reports/reg_card.html), без "..".';
+  END
+END^
+
+/* Every value written to PARAMS is checked, whoever writes it. */
+CREATE TRIGGER PARAMS_CHECK_VALUE FOR PARAMS ACTIVE BEFORE INSERT OR UPDATE POSITION 10
+AS
+BEGIN
+  IF (INSERTING OR NEW.VALUE_PARAM IS DISTINCT FROM OLD.VALUE_PARAM OR NEW.NAME IS DISTINCT FROM OLD.NAME) THEN
+    EXECUTE PROCEDURE CHECK_PARAM_VALUE (NEW.NAME, NEW.VALUE_PARAM);
 END^
 
 /* ------------------------------------------------------------------ */
@@ -1695,36 +2406,6 @@ BEGIN
                         WHERE r.ID = v.ID_REG AND r.ISPOLN + 0 = :EMP AND r.HARDOC + 0 = 0)) d
       INTO :P_COUNT_NEW_DOC;
   SUSPEND;
-END^
-
-/* The latest working day on or before P_DATE. NON_WORKING_DAYS lists the
-   days off of the years it knows, Saturdays and Sundays included (a working
-   Saturday is absent); a year it has no row for takes Saturdays and Sundays.
-   With the program parameter Kontrol_Work_Days set to 0 every day counts as
-   working. */
-CREATE PROCEDURE LAST_WORKING_DAY (P_DATE DATE)
-RETURNS (P_DAY DATE)
-AS
-  DECLARE N INTEGER = 0;
-  DECLARE Y0 DATE;
-BEGIN
-  P_DAY = P_DATE;
-  IF (P_DAY IS NULL OR EXISTS (SELECT 1 FROM PARAMS p
-                                WHERE p.NAME = 'Kontrol_Work_Days' AND TRIM(p.VALUE_PARAM) = '0')) THEN
-    EXIT;
-  WHILE (N < 60) DO
-  BEGIN
-    IF (NOT EXISTS (SELECT 1 FROM NON_WORKING_DAYS d WHERE d.DAT = :P_DAY)) THEN
-    BEGIN
-      Y0 = P_DAY - EXTRACT(YEARDAY FROM P_DAY);
-      IF (EXTRACT(WEEKDAY FROM P_DAY) NOT IN (0, 6)
-          OR EXISTS (SELECT 1 FROM NON_WORKING_DAYS d
-                      WHERE d.DAT BETWEEN :Y0 AND DATEADD(1 YEAR TO :Y0) - 1)) THEN
-        LEAVE;
-    END
-    P_DAY = P_DAY - 1;
-    N = N + 1;
-  END
 END^
 
 /* Documents with an open control date that has come whose responsible

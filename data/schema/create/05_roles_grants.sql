@@ -6,31 +6,31 @@
   therefore created as the quoted upper-case names below ("USER" has to be
   quoted in any case, it is a reserved word).
 
-  Every role reads everything the program reads and works with the
-  reference books and the details of documents (executors, acquaintance,
-  movement, resolutions, extra addressees, stamps): the role menu offers the
-  same commands to every login. Only the administrator changes the program
-  parameters, the navigator defaults, the role menu and the help texts, and
-  sets the registration counters.
+  Every role reads everything the program reads. Changes go through the
+  server procedures, which check the caller's role, the employee linked to
+  his login and the document's state (the head of 04_procedures.sql says
+  who may do what): registration and the cards, approval and numbering,
+  executors, employees to acquaint and their acquaintance, movement,
+  resolutions, control dates, further addressees, electronic copies, the
+  reference books and the links of logins to employees. No role but the
+  administrator writes a table directly; the others write only the stamps
+  put on a document (MARK) and where an employee's next register starts
+  (PRN_POLUCH), which the program writes as plain rows.
 
-  The documents themselves (REGISTR, VXOD, ISXOD), their control dates
-  (KONTROL) and electronic copies (FILE_DOC) are written by the other roles
-  only through the procedures, which check the caller's role and the
-  document's state: registration and the card's saving (ADDVXOD, ADDISXOD,
-  ADD_ISXOD_FOR_UTVERGDEN, EDIT_VXOD, EDIT_ISXOD), approval
-  (SET_UTVERGDEN_ISXOD), numbering (REG_ISXOD_DOC), removal from control
-  (SN_KONTROL, SN_DOP_KONTROL, UN_SN_KONTROL, UN_SN_DOP_KONTROL), copies
-  (ADD_FILE_DOC, DELETE_FILE_DOC) and the letters they came from
-  (ADD_MAIL_DOC, MAIL_DOC). Directly they may change only the
-  columns the card's incoming and outgoing rows edit (granted below); no
-  state column (numbers, approval, removal from control,
-  acquaintance) is among them. The administrator keeps every right on every
-  table.
+  The administrator keeps every right on the documents and the program's
+  tables (parameters, navigator defaults, role menu, help, the calendar,
+  the keys of the letters documents were registered from); the reference
+  books, whose procedures keep rows that are in use, change only through
+  those procedures for him too (the addressees' e-mail addresses with
+  their book). Setting a registration counter is his alone.
 
   Procedures, triggers and functions get the privileges they need on the
   objects they use (read from RDB$DEPENDENCIES), so that a procedure works
   for a role that has no direct right on those objects, e.g. the
   registration counters, which no role may touch directly.
+
+  The grants below are also run by the upgrade scripts (3.4.5_approval_rights.sql
+  takes every earlier right away first).
 */
 
 CREATE ROLE "ADMIN";
@@ -63,22 +63,14 @@ BEGIN
     DO
     BEGIN
       EXECUTE STATEMENT 'GRANT SELECT ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
-      /* Working tables: the administrator all; the others the reference
-         books and the details of documents. */
-      IF (IS_VIEW = 0 AND (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('PARAMS', 'SET_NAV', 'MENU', 'HELP', 'SP_ST_DOC',
-                                                              'REGISTR', 'VXOD', 'ISXOD', 'KONTROL', 'FILE_DOC', 'MAIL_DOC',
-                                                              'NON_WORKING_DAYS'))) THEN
+      /* Tables written directly: the administrator all but the reference
+         books; the others the stamps and the registers' starts. */
+      IF (IS_VIEW = 0 AND ((ROLE_NAME = 'ADMIN' AND OBJ NOT IN ('VID_DOC', 'VID_POST', 'SP_DOLGNOST', 'SP_PODRAZDELEN',
+                                                                 'SP_RESOL', 'SP_MARK', 'SP_ADRESAT', 'SP_NOMENKLATURE',
+                                                                 'SP_DELO', 'SP_ISPOLN', 'ISPOLN_PODR_HISTORY',
+                                                                 'STRUCTURA', 'NOMENKLATURE', 'SP_ADRESAT_EMAIL'))
+                           OR OBJ IN ('MARK', 'PRN_POLUCH'))) THEN
         EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
-    END
-
-    /* What the card's incoming and outgoing rows edit (dsVxod, dsIsxod). */
-    IF (ROLE_NAME <> 'ADMIN') THEN
-    BEGIN
-      EXECUTE STATEMENT 'GRANT UPDATE (N_ISX, DAT_ISX, DAT_POL, DAT_ISPOLN, XOD_ISPOLN, RESOLUCY, DAT_RESOLUCY, '
-                        || 'PARENT_ID_REG) ON VXOD TO ROLE "' || ROLE_NAME || '"';
-      EXECUTE STATEMENT 'GRANT UPDATE (NDOC_DOP, REG_NOM_BLANK, CENA_KONV, CENA_MRK, CENA_KART_UVED, ID_VXOD, '
-                        || 'ID_ISPOLN, ID_PODRAZDELEN, VID_KONTROL_VXOD, ID_SN_KONTROL) ON ISXOD TO ROLE "'
-                        || ROLE_NAME || '"';
     END
 
     /* Key generators: the client draws keys for new rows itself.

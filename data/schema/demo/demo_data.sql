@@ -2,10 +2,9 @@
 
    EXECUTE PROCEDURE DEMO_FILL(N, SEED);
 
-   fills the reference books (departments, positions, employees,
-   addressees, document and correspondence kinds, stamps, standard
-   resolutions, nomenclature of cases with its tree, organisation
-   structure) and registers N documents, incoming and outgoing, dated
+   fills the reference books (departments, employees, addressees,
+   nomenclature of cases with its tree, organisation structure) and
+   registers N documents, incoming and outgoing, dated
    over the last two years up to today, with executors, resolutions,
    control dates, movements, acquaintance lists, approvals, stamps and
    further addressees.
@@ -22,6 +21,10 @@
    writes off (gfix -write async while filling) and the secondary indexes
    of the document tables switched off around the call (DEMO_INDEXES
    below) it goes much faster.
+
+   The books every new database starts with (kinds of documents and of
+   correspondence, standard resolutions, positions, stamps) come from
+   seed/starting_books.sql, which runs before this script.
 
    drop_demo.sql removes everything this script creates. */
 
@@ -225,20 +228,7 @@ BEGIN
   END
   N_DEPT = K;
 
-  /* ---- positions ----------------------------------------------- */
-  IF (NOT EXISTS (SELECT 1 FROM SP_DOLGNOST)) THEN
-  BEGIN
-    EXECUTE PROCEDURE DEMO_LOAD_LIST (1,
-      'Генеральный директор|Заместитель генерального директора|Главный инженер|' ||
-      'Главный бухгалтер|Начальник отдела|Заместитель начальника отдела|' ||
-      'Начальник канцелярии|Делопроизводитель|Секретарь руководителя|' ||
-      'Ведущий специалист|Главный специалист|Специалист|Инженер|Ведущий инженер|' ||
-      'Бухгалтер|Юрисконсульт|Экономист|Инспектор по кадрам|Программист|' ||
-      'Системный администратор')
-      RETURNING_VALUES :CNT;
-    FOR SELECT TXT FROM DEMO_LIST WHERE KIND = 1 ORDER BY POS INTO :T DO
-      INSERT INTO SP_DOLGNOST (ID, NAIM) VALUES (GEN_ID(GEN_SP_DOLGNOST_ID, 1), :T);
-  END
+  /* ---- positions: the starting books' (seed/starting_books.sql) -- */
   DELETE FROM DEMO_LIST WHERE KIND = 11;
   K = 0;
   FOR SELECT ID FROM SP_DOLGNOST ORDER BY ID INTO :X DO
@@ -470,49 +460,8 @@ BEGIN
     END
   END
 
-  /* ---- document kinds, correspondence kinds, stamps, resolutions */
-  IF (NOT EXISTS (SELECT 1 FROM VID_DOC)) THEN
-  BEGIN
-    EXECUTE PROCEDURE DEMO_LOAD_LIST (1,
-      'Письмо|Запрос|Уведомление|Договор|Акт|Счет|Претензия|Приказ|Распоряжение|' ||
-      'Протокол|Справка|Заявление|Жалоба|Предписание|Информация|Отчет|Ходатайство|' ||
-      'Телеграмма|Служебная записка|Исковое заявление')
-      RETURNING_VALUES :CNT;
-    FOR SELECT TXT FROM DEMO_LIST WHERE KIND = 1 ORDER BY POS INTO :T DO
-      INSERT INTO VID_DOC (ID, NAIM) VALUES (GEN_ID(GEN_VID_DOC_ID, 1), :T);
-  END
-  IF (NOT EXISTS (SELECT 1 FROM VID_POST)) THEN
-  BEGIN
-    EXECUTE PROCEDURE DEMO_LOAD_LIST (1,
-      'Почта (простое письмо)|Электронная почта|Заказное письмо|Нарочно|Курьерская служба|' ||
-      'Система электронного документооборота|Факс|Фельдъегерская связь|Телеграф')
-      RETURNING_VALUES :CNT;
-    FOR SELECT TXT FROM DEMO_LIST WHERE KIND = 1 ORDER BY POS INTO :T DO
-      INSERT INTO VID_POST (ID, NAIM) VALUES (GEN_ID(GEN_VID_POST_ID, 1), :T);
-  END
-  IF (NOT EXISTS (SELECT 1 FROM SP_MARK)) THEN
-  BEGIN
-    EXECUTE PROCEDURE DEMO_LOAD_LIST (1, '1|2|3|5|10|15|20|25|30|50|100')
-      RETURNING_VALUES :CNT;
-    FOR SELECT TXT FROM DEMO_LIST WHERE KIND = 1 ORDER BY POS INTO :T DO
-      INSERT INTO SP_MARK (ID, NAIM, SUMM, KOL, OTMET)
-        VALUES (GEN_ID(GEN_SP_MARK_ID, 1), 'Марка ' || :T || ' руб.', CAST(:T AS NUMERIC(18,2)), 1, 0);
-  END
-  IF (NOT EXISTS (SELECT 1 FROM SP_RESOL)) THEN
-  BEGIN
-    EXECUTE PROCEDURE DEMO_LOAD_LIST (1,
-      'Прошу подготовить ответ|Для исполнения|Для сведения|Прошу рассмотреть и доложить|' ||
-      'Подготовить предложения|Согласовать с юридическим отделом|' ||
-      'Подготовить проект ответа в установленный срок|Ознакомить сотрудников под роспись|' ||
-      'Принять к исполнению|В дело|Прошу рассмотреть и подготовить ответ|' ||
-      'Для исполнения и контроля|Прошу организовать исполнение|Доложить о результатах|' ||
-      'Прошу проработать вопрос|Обеспечить исполнение в срок|' ||
-      'Подготовить информацию к совещанию|Прошу взять на контроль|' ||
-      'Для использования в работе|Рассмотреть на оперативном совещании')
-      RETURNING_VALUES :CNT;
-    FOR SELECT TXT FROM DEMO_LIST WHERE KIND = 1 ORDER BY POS INTO :T DO
-      INSERT INTO SP_RESOL (ID, NAIM) VALUES (GEN_ID(GEN_SP_RESOL_ID, 1), :T);
-  END
+  /* ---- document kinds, correspondence kinds, stamps, resolutions:
+          the starting books (seed/starting_books.sql) ----------- */
 
   /* ---- nomenclature of cases: one number per department, four case
           files per number, and the tree over them ------------------ */

@@ -7,6 +7,15 @@
       (SET_ADRESAT_EMAIL), so that a letter finds its addressee;
     - the program parameters of the mailbox (Mail_*).
 
+  Run it after 3.4.5_approval_rights.sql: its procedures check the caller
+  as every other does, through CHECK_CALLER_ROLE and CHECK_BOOK_RIGHTS,
+  which that script makes; a letter is registered by those who register
+  incoming documents (a secretary or the administrator), an address is
+  kept with an addressee by those who keep the book of addressees. The
+  roles write neither table directly (the administrator the letters' keys),
+  as the rights of 05_roles_grants.sql, granted again at the end, give.
+  3.4.5_approval_rights.sql run again afterwards keeps these rights.
+
   The script may be run again: the generators, tables and triggers are made
   only when missing, the exception and procedures are created or altered,
   rows of PARAMS are added only when missing, and granting again is
@@ -67,12 +76,17 @@ COMMIT;
 SET TERM ^ ;
 
 /* A letter registered from e-mail: its key is kept with the new document.
-   A letter registered before is refused with the number it got. */
+   A letter registered before is refused with the number it got. Those who
+   register incoming documents (ADDVXOD) register letters. */
 CREATE OR ALTER PROCEDURE ADD_MAIL_DOC (ID_REG INTEGER, MESSAGE_ID VARCHAR(250))
 AS
   DECLARE NDOC INTEGER;
   DECLARE FOUND SMALLINT = 0;
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_CALLER_ROLE ('SECRETAR',
+    'Регистрирует письма секретарь (или администратор).');
+
   FOR SELECT r.NDOC FROM MAIL_DOC m JOIN REGISTR r ON r.ID = m.ID_REG
       WHERE m.MESSAGE_ID = :MESSAGE_ID
       INTO :NDOC
@@ -84,37 +98,87 @@ BEGIN
 END^
 
 /* Keeps an e-mail address with an addressee; an address kept with another
-   addressee moves to this one (the clerk's latest choice holds). */
+   addressee moves to this one (the clerk's latest choice holds). The
+   addresses belong to the book of addressees: a secretary or the
+   administrator, as for the book. */
 CREATE OR ALTER PROCEDURE SET_ADRESAT_EMAIL (ID_ADRESAT INTEGER, EMAIL VARCHAR(250))
 AS
 BEGIN
+  /* Rights */
+  EXECUTE PROCEDURE CHECK_BOOK_RIGHTS;
+
   UPDATE OR INSERT INTO SP_ADRESAT_EMAIL (ID_ADRESAT, EMAIL)
   VALUES (:ID_ADRESAT, LOWER(TRIM(:EMAIL)))
   MATCHING (EMAIL);
 END^
 
-/* Every role reads the new tables and runs the procedures; the addresses
-   are a reference book's rows, which every role keeps; the letters' keys
-   only the procedure and the administrator write. */
+/* The roles' rights and those of procedures, triggers and functions (the
+   blocks of 05_roles_grants.sql). */
 EXECUTE BLOCK
 AS
   DECLARE ROLE_NAME VARCHAR(63);
+  DECLARE OBJ VARCHAR(63);
+  DECLARE IS_VIEW INTEGER;
 BEGIN
+  /* Tables and views: every role reads all of them. */
   FOR SELECT TRIM(r.RDB$ROLE_NAME) FROM RDB$ROLES r
       WHERE r.RDB$ROLE_NAME IN ('ADMIN', 'RESOL', 'SECRETAR', 'USER')
       INTO :ROLE_NAME
   DO
   BEGIN
-    EXECUTE STATEMENT 'GRANT SELECT ON MAIL_DOC TO ROLE "' || ROLE_NAME || '"';
-    EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON SP_ADRESAT_EMAIL TO ROLE "' || ROLE_NAME || '"';
-    IF (ROLE_NAME = 'ADMIN') THEN
-      EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON MAIL_DOC TO ROLE "ADMIN"';
-    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE GEN_MAIL_DOC_ID TO ROLE "' || ROLE_NAME || '"';
-    EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE GEN_SP_ADRESAT_EMAIL_ID TO ROLE "' || ROLE_NAME || '"';
-    EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION E_MAIL_REGISTERED TO ROLE "' || ROLE_NAME || '"';
-    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE ADD_MAIL_DOC TO ROLE "' || ROLE_NAME || '"';
-    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE SET_ADRESAT_EMAIL TO ROLE "' || ROLE_NAME || '"';
+    FOR SELECT TRIM(rel.RDB$RELATION_NAME), IIF(rel.RDB$VIEW_BLR IS NULL, 0, 1)
+        FROM RDB$RELATIONS rel
+        WHERE COALESCE(rel.RDB$SYSTEM_FLAG, 0) = 0
+          /* The journal of changes has rights of its own. */
+          AND rel.RDB$RELATION_NAME <> 'AUDIT_LOG'
+        INTO :OBJ, :IS_VIEW
+    DO
+    BEGIN
+      EXECUTE STATEMENT 'GRANT SELECT ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+      /* Tables written directly: the administrator all but the reference
+         books; the others the stamps and the registers' starts. */
+      IF (IS_VIEW = 0 AND ((ROLE_NAME = 'ADMIN' AND OBJ NOT IN ('VID_DOC', 'VID_POST', 'SP_DOLGNOST', 'SP_PODRAZDELEN',
+                                                                 'SP_RESOL', 'SP_MARK', 'SP_ADRESAT', 'SP_NOMENKLATURE',
+                                                                 'SP_DELO', 'SP_ISPOLN', 'ISPOLN_PODR_HISTORY',
+                                                                 'STRUCTURA', 'NOMENKLATURE', 'SP_ADRESAT_EMAIL'))
+                           OR OBJ IN ('MARK', 'PRN_POLUCH'))) THEN
+        EXECUTE STATEMENT 'GRANT INSERT, UPDATE, DELETE ON "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+    END
+
+    /* Key generators: the client draws keys for new rows itself.
+       The registration counters are left to the procedures. */
+    FOR SELECT TRIM(g.RDB$GENERATOR_NAME) FROM RDB$GENERATORS g
+        WHERE COALESCE(g.RDB$SYSTEM_FLAG, 0) = 0
+          AND g.RDB$GENERATOR_NAME NOT STARTING WITH 'GEN_NDOC_'
+          AND g.RDB$GENERATOR_NAME <> 'GEN_AUDIT_LOG_ID'
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    /* Procedures; setting a registration counter is the administrator's,
+       taking and setting a number and journaling a counter's change only
+       other procedures do. */
+    FOR SELECT TRIM(p.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES p
+        WHERE COALESCE(p.RDB$SYSTEM_FLAG, 0) = 0 AND p.RDB$PACKAGE_NAME IS NULL
+          AND p.RDB$PROCEDURE_NAME NOT IN ('TAKE_NDOC', 'SET_NDOC', 'AUDIT_COUNTER_CHANGE')
+        INTO :OBJ
+    DO
+      IF (ROLE_NAME = 'ADMIN' OR OBJ NOT IN ('EDIT_CURENT_NDOC_VXOD', 'EDIT_CURENT_NDOC_ISXOD')) THEN
+        EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    FOR SELECT TRIM(f.RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS f
+        WHERE COALESCE(f.RDB$SYSTEM_FLAG, 0) = 0 AND f.RDB$PACKAGE_NAME IS NULL
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT EXECUTE ON FUNCTION "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
+
+    FOR SELECT TRIM(e.RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS e
+        WHERE COALESCE(e.RDB$SYSTEM_FLAG, 0) = 0
+        INTO :OBJ
+    DO
+      EXECUTE STATEMENT 'GRANT USAGE ON EXCEPTION "' || OBJ || '" TO ROLE "' || ROLE_NAME || '"';
   END
+
 END^
 
 /* Rights of procedures, triggers and functions on what they use. This block
